@@ -21,7 +21,7 @@ set(before "")          # command words put in front of the emulator and the pro
 set(args "")            # the program's arguments
 set(after "")           # a second command that reads the program's output
 set(stdin "")           # execute_process options for standard input
-set(stdout_to file)     # file, or full for a device that is always full
+set(stdout "${out}")    # where standard output goes; only ${out} is read back
 set(directory "${CMAKE_CURRENT_BINARY_DIR}")
 set(runs 1)
 
@@ -56,7 +56,7 @@ elseif(CASE STREQUAL "decoded")
   set(expected_out "38${NEWLINE}${line}${NEWLINE}")
   set(expected_status "0;0")
 elseif(CASE STREQUAL "stdout_full")
-  set(stdout_to full)
+  set(stdout /dev/full)
   string(HEX "write error: No space left on device" message)
   set(expected_err "${message}${NEWLINE}")
   set(expected_status 1)
@@ -84,12 +84,6 @@ function(compare what expected actual)
   endif()
 endfunction()
 
-if(stdout_to STREQUAL "file")
-  set(stdout "${out}")
-else()
-  set(stdout /dev/full)
-endif()
-
 foreach(run RANGE 1 ${runs})
   file(REMOVE "${out}" "${err}")
   execute_process(
@@ -102,7 +96,7 @@ foreach(run RANGE 1 ${runs})
   if(NOT status STREQUAL expected_status)
     message(SEND_ERROR "exit status: expected ${expected_status}, actual ${status}")
   endif()
-  if(stdout_to STREQUAL "file")
+  if(stdout STREQUAL out)
     file(READ "${out}" actual_out HEX)
     compare("standard output" "${expected_out}" "${actual_out}")
   endif()

@@ -1,10 +1,11 @@
 # Reads the executable's headers with objdump and checks that it depends on the
 # system alone: on Linux it loads only the C library; on Windows it is a PE32+
 # x86-64 console program that imports only KERNEL32.dll and msvcrt.dll, so it
-# runs with no DLLs beside it.
+# runs with no DLLs beside it. With STRIPPED set, it also checks that the
+# executable carries no symbol table.
 #
 #   cmake -DOBJDUMP=<objdump> -DPROGRAM=<executable> -DSYSTEM=<Linux|Windows>
-#         -P check_executable.cmake
+#         [-DSTRIPPED=ON] -P check_executable.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -38,4 +39,16 @@ foreach(e IN LISTS entries)
 endforeach()
 if(NOT libraries STREQUAL expected)
   message(SEND_ERROR "libraries: expected '${expected}', actual '${libraries}'")
+endif()
+
+if(STRIPPED)
+  execute_process(COMMAND "${OBJDUMP}" -t "${PROGRAM}"
+    OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+  # GNU objdump says "no symbols" below the heading; llvm-objdump says nothing.
+  string(REGEX REPLACE ".*\nSYMBOL TABLE:" "" listed "${symbols}")
+  string(STRIP "${listed}" listed)
+  if(NOT status EQUAL 0 OR NOT symbols MATCHES "\nSYMBOL TABLE:"
+      OR NOT listed MATCHES "^(no symbols)?$")
+    message(SEND_ERROR "not stripped: ${OBJDUMP} -t lists symbols")
+  endif()
 endif()

@@ -1,0 +1,85 @@
+# Makes the release archive with CPack, as the release presets do, checks its
+# checksum file, and unpacks it for the tests that run and read the program.
+#
+#   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
+#         -DDIRECTORY=<output> -DPROGRAM=<path inside> -DREADME=<path inside>
+#         -DSOURCE_README=<README.md> -P check_package.cmake
+#
+# PROGRAM and README are paths below the archive's top directory.
+
+cmake_minimum_required(VERSION 3.25)
+
+# The archive library reads and writes the program's UTF-8 name only in a
+# UTF-8 locale.
+set(ENV{LC_ALL} C.UTF-8)
+
+file(REMOVE_RECURSE "${DIRECTORY}")
+execute_process(
+  COMMAND "${CPACK}" --config "${CONFIG_FILE}" -C "${CONFIG}" -B "${DIRECTORY}"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed: ${status}")
+endif()
+
+file(GLOB archive_name RELATIVE "${DIRECTORY}" "${DIRECTORY}/*.tar.gz" "${DIRECTORY}/*.zip")
+list(LENGTH archive_name count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one archive in ${DIRECTORY}, found '${archive_name}'")
+endif()
+set(archive "${DIRECTORY}/${archive_name}")
+
+# The checksum file is one line that `sha256sum -c` reads: the hash, two
+# spaces and the archive's name.
+file(SHA256 "${archive}" hash)
+file(READ "${archive}.sha256" checksum)
+if(NOT checksum STREQUAL "${hash}  ${archive_name}\n")
+  message(SEND_ERROR "checksum file: expected '${hash}  ${archive_name}', actual '${checksum}'")
+endif()
+
+# The archive holds one directory, named as the archive itself, which holds
+# the program and the README; it is unpacked as DIRECTORY/unpacked.
+string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${archive_name}")
+set(unpacked "${DIRECTORY}/unpacked")
+file(MAKE_DIRECTORY "${DIRECTORY}/tar")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}"
+  WORKING_DIRECTORY "${DIRECTORY}/tar" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${archive}: ${status}")
+endif()
+file(GLOB_RECURSE files RELATIVE "${DIRECTORY}/tar" "${DIRECTORY}/tar/*")
+set(expected "${top}/${PROGRAM}" "${top}/${README}")
+list(SORT expected)
+if(NOT files STREQUAL expected)
+  message(FATAL_ERROR "archive holds '${files}', expected '${expected}'")
+endif()
+file(RENAME "${DIRECTORY}/tar/${top}" "${unpacked}")
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
+  "${SOURCE_README}" "${unpacked}/${README}" RESULT_VARIABLE differs)
+if(differs)
+  message(SEND_ERROR "the archive's README differs from ${SOURCE_README}")
+endif()
+
+# A ZIP marks each name that is UTF-8 (bit 11 of the flags in its local header);
+# without it, Windows and unzip read the program's name in another code page.
+if(archive_name MATCHES "\\.zip$")
+  file(READ "${archive}" bytes HEX)
+  string(HEX "${top}/${PROGRAM}" name)
+  # The name stands 30 bytes after the header's signature; the flags, in
+  # little-endian order, 6 bytes after it.
+  string(FIND "${bytes}" "${name}" at)
+  if(at LESS 60)
+    message(FATAL_ERROR "no local header names ${PROGRAM}")
+  endif()
+  math(EXPR signature_at "${at} - 60")
+  math(EXPR flags_at "${at} - 48")
+  string(SUBSTRING "${bytes}" ${signature_at} 8 signature)
+  string(SUBSTRING "${bytes}" ${flags_at} 4 flags)
+  if(NOT signature STREQUAL "504b0304" OR NOT flags MATCHES "^(..)(..)$")
+    message(FATAL_ERROR "no local header names ${PROGRAM}")
+  endif()
+  math(EXPR utf8 "0x${CMAKE_MATCH_2}${CMAKE_MATCH_1} & 0x800")
+  if(utf8 EQUAL 0)
+    message(SEND_ERROR "the ZIP does not mark ${PROGRAM} as UTF-8")
+  endif()
+endif()

@@ -13,7 +13,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # "8", then "31408" and the name's three syllables in code page 949.
 set(expected_out "38${NEWLINE}3331343038b5b5b7b9b9cc${NEWLINE}")
-set(expected_err "")     # unset where standard error is not compared
+set(expected_err "")
 set(expected_status 0)
 
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -30,9 +30,6 @@ set(directory "${CMAKE_CURRENT_BINARY_DIR}")
 set(runs 1)
 
 if(CASE STREQUAL "plain")
-elseif(CASE STREQUAL "first_start")
-  # An emulator may say on standard error that it has set itself up.
-  unset(expected_err)
 elseif(CASE STREQUAL "arguments")
   set(args --help --version - -- /? "a b" "*" "%s%n%d" "31408도레미" "\\" "\"" "C:\\" "x=y")
 elseif(CASE STREQUAL "environment_cleared")
@@ -106,8 +103,6 @@ foreach(run RANGE 1 ${runs})
     file(READ "${out}" actual_out HEX)
     compare("standard output" "${expected_out}" "${actual_out}")
   endif()
-  if(DEFINED expected_err)
-    file(READ "${err}" actual_err HEX)
-    compare("standard error" "${expected_err}" "${actual_err}")
-  endif()
+  file(READ "${err}" actual_err HEX)
+  compare("standard error" "${expected_err}" "${actual_err}")
 endforeach()

@@ -1,11 +1,13 @@
 # Reads the executable's headers and checks that it depends on the system
 # alone: it loads exactly the libraries named, and on Windows it is a PE32+
-# x86-64 console program, so it runs with no DLLs beside it. With STRIPPED set,
-# it also checks that the executable carries no symbol table.
+# x86-64 console program, so it runs with no DLLs beside it. With STATIC set
+# (Linux), it checks that the program is a static-pie: position-independent
+# (ELF type DYN) and naming no loader. With STRIPPED set, it also checks that
+# the executable carries no symbol table.
 #
 #   cmake -DREADER=<objdump|llvm-objdump|dumpbin> -DPROGRAM=<executable>
 #         -DSYSTEM=<Linux|Windows> -DLIBRARIES=<names, space-separated>
-#         [-DSTRIPPED=ON] -P check_executable.cmake
+#         [-DSTATIC=ON] [-DSTRIPPED=ON] -P check_executable.cmake
 #
 # dumpbin is MSVC's reader; its output is read as its documentation shows it.
 
@@ -20,7 +22,7 @@ if(reader STREQUAL "dumpbin")
     "20B magic # \\(PE32\\+\\)"
     "3 subsystem \\(Windows CUI\\)")
 else()
-  set(command "${READER}" -p "${PROGRAM}")
+  set(command "${READER}" -f -p "${PROGRAM}")
   # GNU objdump names the format pei-x86-64, llvm-objdump coff-x86-64.
   set(format_lines
     "file format (pei|coff)-x86-64"
@@ -59,6 +61,17 @@ else()
     list(APPEND libraries "${library}")
   endforeach()
 endif()
+# GNU objdump lists the ELF type DYN as the file flag DYNAMIC, and the loader
+# as the program header INTERP.
+if(STATIC)
+  if(NOT headers MATCHES "flags 0x[0-9a-f]+:\n[^\n]*DYNAMIC")
+    message(SEND_ERROR "not position-independent: the ELF type is not DYN")
+  endif()
+  if(headers MATCHES "\n *INTERP ")
+    message(SEND_ERROR "names a loader (program header INTERP)")
+  endif()
+endif()
+
 string(REPLACE " " ";" expected "${LIBRARIES}")
 if(NOT libraries STREQUAL expected)
   message(SEND_ERROR "libraries: expected '${expected}', actual '${libraries}'")

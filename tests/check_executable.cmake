@@ -2,7 +2,7 @@
 # alone: it loads exactly the libraries named, and on Windows it is a PE32+
 # x86-64 console program, so it runs with no DLLs beside it. With STATIC set
 # (Linux), it checks that the program is a static-pie: position-independent
-# (ELF type DYN) and naming no loader. With STRIPPED set, it also checks that
+# (ELF type DYN), naming no loader, and carrying no glibc. With STRIPPED set, it also checks that
 # the executable carries no symbol table.
 #
 #   cmake -DREADER=<objdump|llvm-objdump|dumpbin> -DPROGRAM=<executable>
@@ -22,7 +22,7 @@ if(reader STREQUAL "dumpbin")
     "20B magic # \\(PE32\\+\\)"
     "3 subsystem \\(Windows CUI\\)")
 else()
-  set(command "${READER}" -f -p "${PROGRAM}")
+  set(command "${READER}" -f -p -h "${PROGRAM}")
   # GNU objdump names the format pei-x86-64, llvm-objdump coff-x86-64.
   set(format_lines
     "file format (pei|coff)-x86-64"
@@ -62,8 +62,16 @@ else()
   endforeach()
 endif()
 # GNU objdump lists the ELF type DYN as the file flag DYNAMIC, and the loader
-# as the program header INTERP.
+# as the program header INTERP. A static program carries no glibc: glibc marks
+# what it links with an ABI-tag note and versions its symbols GLIBC_.
 if(STATIC)
+  if(headers MATCHES "\.note\.ABI-tag")
+    message(SEND_ERROR "carries glibc's ABI-tag note")
+  endif()
+  file(STRINGS "${PROGRAM}" glibc_strings REGEX "GLIBC_")
+  if(glibc_strings)
+    message(SEND_ERROR "carries glibc: ${glibc_strings}")
+  endif()
   if(NOT headers MATCHES "flags 0x[0-9a-f]+:\n[^\n]*DYNAMIC")
     message(SEND_ERROR "not position-independent: the ELF type is not DYN")
   endif()

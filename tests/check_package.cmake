@@ -2,10 +2,12 @@
 # checksum file, and unpacks it for the tests that run and read the program.
 #
 #   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
-#         -DDIRECTORY=<output> -DPROGRAM=<path inside> -DREADME=<path inside>
+#         -DDIRECTORY=<output> -DPROGRAM=<path inside> -DDOCS=<paths inside>
 #         -DSOURCE_README=<README.md> -P check_package.cmake
 #
-# PROGRAM and README are paths below the archive's top directory.
+# PROGRAM and DOCS are paths below the archive's top directory; DOCS are the
+# README and, in a release, NOTICES.txt. A release also leaves a buildinfo
+# file beside the archive.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -38,7 +40,7 @@ if(NOT checksum STREQUAL "${hash}  ${archive_name}\n")
 endif()
 
 # The archive holds one directory, named as the archive itself, which holds
-# the program and the README and nothing else, not even an empty folder; it is
+# the program and the documents and nothing else, not even an empty folder; it is
 # unpacked as DIRECTORY/unpacked.
 string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${archive_name}")
 set(unpacked "${DIRECTORY}/unpacked")
@@ -50,7 +52,9 @@ if(NOT status EQUAL 0)
 endif()
 file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${DIRECTORY}/tar" "${DIRECTORY}/tar/*")
 set(expected "")
-foreach(path IN ITEMS "${top}/${PROGRAM}" "${top}/${README}")
+set(paths "${PROGRAM}" ${DOCS})
+list(TRANSFORM paths PREPEND "${top}/")
+foreach(path IN LISTS paths)
   while(path)
     list(APPEND expected "${path}")
     cmake_path(GET path PARENT_PATH path)
@@ -64,8 +68,9 @@ if(NOT entries STREQUAL expected)
 endif()
 file(RENAME "${DIRECTORY}/tar/${top}" "${unpacked}")
 
+list(GET DOCS 0 readme)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
-  "${SOURCE_README}" "${unpacked}/${README}" RESULT_VARIABLE differs)
+  "${SOURCE_README}" "${unpacked}/${readme}" RESULT_VARIABLE differs)
 if(differs)
   message(SEND_ERROR "the archive's README differs from ${SOURCE_README}")
 endif()
@@ -92,4 +97,30 @@ if(archive_name MATCHES "\\.zip$")
   if(utf8 EQUAL 0)
     message(SEND_ERROR "the ZIP does not mark ${PROGRAM} as UTF-8")
   endif()
+endif()
+
+# A release's buildinfo names the archive with its size and hash, and each
+# Debian package with the version that dpkg-query reports now.
+list(LENGTH DOCS count)
+if(count GREATER 1)
+  set(buildinfo "${DIRECTORY}/${top}.buildinfo")
+  file(READ "${buildinfo}" record)
+  file(SIZE "${archive}" size)
+  string(FIND "${record}" "\nChecksums-Sha256:\n ${hash} ${size} ${archive_name}\n" at)
+  if(at LESS 0)
+    message(SEND_ERROR "${buildinfo} does not give ${archive_name}'s size and SHA-256")
+  endif()
+  string(REGEX MATCHALL "\n [^ \n]+ \\(= [^)\n]+\\)" packages "${record}")
+  if(NOT packages)
+    message(SEND_ERROR "${buildinfo} names no package")
+  endif()
+  foreach(entry IN LISTS packages)
+    string(REGEX REPLACE "^\n ([^ ]+) \\(= (.*)\\)$" "\\1;\\2" entry "${entry}")
+    list(GET entry 0 package)
+    list(GET entry 1 recorded)
+    execute_process(COMMAND dpkg-query -W -f=\${Version} "${package}" OUTPUT_VARIABLE version)
+    if(NOT version STREQUAL recorded)
+      message(SEND_ERROR "${buildinfo}: ${package} ${recorded}, but dpkg-query reports '${version}'")
+    endif()
+  endforeach()
 endif()

@@ -4,7 +4,6 @@
 #
 #   cmake -DSOURCE=<source tree> -DWORK=<scratch directory>
 #         -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]
-#         -DSTATIC=<ON|OFF>
 #         -DPROGRAM=<executable's path below the install prefix>
 #         -P check_reproducible.cmake
 
@@ -12,7 +11,7 @@ cmake_minimum_required(VERSION 3.25)
 
 set(config RelWithDebInfo)
 set(options -DCMAKE_BUILD_TYPE=${config} -DCMAKE_CXX_COMPILER=${CXX}
-  -DSUM_AND_ID_STATIC=${STATIC} -DBUILD_TESTING=OFF)
+  -DBUILD_TESTING=OFF)
 if(TOOLCHAIN)
   list(APPEND options --toolchain "${TOOLCHAIN}")
 endif()

@@ -1,0 +1,33 @@
+# Links the program against musl, from Debian's musl-dev, instead of the
+# system's C library, static and position-independent (-static-pie): it needs
+# no loader and no libraries, so it runs on any Linux of its processor, with
+# its addresses still randomised. Included by the musl toolchain files once
+# they have named the system, the processor and the compiler.
+#
+# g++'s C++ headers and libstdc++ are made for glibc, so the compiler sees only
+# musl's headers and its own (stddef.h and the like), and the link takes
+# musl's start files and C library and GCC's runtime, and nothing else.
+
+set(musl_include /usr/include/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
+set(musl_lib /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
+if(NOT EXISTS "${musl_include}/stdio.h" OR NOT EXISTS "${musl_lib}/rcrt1.o")
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(package "musl-dev:arm64 (after dpkg --add-architecture arm64 and apt-get update)")
+  else()
+    set(package musl-dev)
+  endif()
+  message(FATAL_ERROR "musl for ${CMAKE_SYSTEM_PROCESSOR} is not installed "
+    "(no ${musl_lib}/rcrt1.o); on Debian: apt-get install ${package}")
+endif()
+
+foreach(file IN ITEMS include crtbeginS.o crtendS.o)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
+    OUTPUT_VARIABLE gcc_${file} OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endforeach()
+
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc -nostdinc++ -isystem ${musl_include} -isystem ${gcc_include}")
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+string(CONCAT CMAKE_CXX_LINK_EXECUTABLE
+  "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> -static-pie -nostdlib"
+  " ${musl_lib}/rcrt1.o ${musl_lib}/crti.o ${gcc_crtbeginS.o} <OBJECTS> -o <TARGET> <LINK_LIBRARIES>"
+  " ${musl_lib}/libc.a -lgcc -lgcc_eh ${gcc_crtendS.o} ${musl_lib}/crtn.o")

@@ -7,11 +7,21 @@
 #
 #   cmake -DREADER=<objdump|llvm-objdump|dumpbin> -DPROGRAM=<executable>
 #         -DSYSTEM=<Linux|Windows> -DLIBRARIES=<names, space-separated>
-#         [-DSTATIC=ON] [-DSTRIPPED=ON] -P check_executable.cmake
+#         -DSCRATCH=<directory> [-DSTATIC=ON] [-DSTRIPPED=ON]
+#         -P check_executable.cmake
 #
 # dumpbin is MSVC's reader; its output is read as its documentation shows it.
 
 cmake_minimum_required(VERSION 3.25)
+
+# The reader gets a copy under a plain ASCII name: a tool that takes its
+# command line in the ANSI code page cannot spell the program's Hangul unless
+# that code page is Korean, and the headers do not depend on the name.
+cmake_path(GET PROGRAM EXTENSION LAST_ONLY extension)
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+file(COPY_FILE "${PROGRAM}" "${SCRATCH}/program${extension}")
+set(PROGRAM "${SCRATCH}/program${extension}")
 
 cmake_path(GET READER STEM reader)
 string(TOLOWER "${reader}" reader)

@@ -12,9 +12,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian's wine64 package installs only the loader and the server, outside PATH.
-find_program(WINE NAMES wine wine64 PATHS /usr/lib/wine REQUIRED)
-find_program(WINESERVER wineserver PATHS /usr/lib/wine REQUIRED)
+# Wine runs the tests; without it the build still works and the tests that run
+# the program are skipped. Debian's wine64 package installs only the loader
+# and the server, outside PATH; its wine package adds a wrapper that asks for
+# wine32, which nothing here needs. Newer Wine has only the loader wine.
+find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
+find_program(WINESERVER wineserver PATHS /usr/lib/wine)
+if(NOT WINE OR NOT WINESERVER)
+  return()
+endif()
 
 # A Wine prefix holds some 700 MB of DLLs and takes seconds to make, so every
 # build tree shares one, made by the tests on first use: a folder per Wine
@@ -40,9 +46,11 @@ else()
 endif()
 
 # Wine decodes the program's UTF-8 file name in the locale's character set, so
-# it gets a UTF-8 locale whatever the caller's is. It prints no debug channels
-# and offers no Mono or Gecko install when it makes the prefix.
+# it gets a UTF-8 locale whatever the caller's is. It prints no debug channels,
+# offers no Mono or Gecko install when it makes the prefix, and runs no menu
+# builder, which would write menu entries and file types into the user's home.
 include(${CMAKE_CURRENT_LIST_DIR}/utf8_locale.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    env LC_ALL=${utf8_locale} WINEPREFIX=${wine_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    env LC_ALL=${utf8_locale} WINEPREFIX=${wine_prefix} WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=
     ${WINE})

@@ -20,6 +20,8 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# dpkg-query and ldd speak the user's language; their output is read in English.
+set(ENV{LC_ALL} C)
 find_program(DPKG_QUERY dpkg-query REQUIRED)
 
 # The terms of the packages that a release may link in: a word on each, and

@@ -14,6 +14,9 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# objdump speaks the user's language; its messages are read in English.
+set(ENV{LC_ALL} C)
+
 # The reader gets a copy under a plain ASCII name: a tool that takes its
 # command line in the ANSI code page cannot spell the program's Hangul unless
 # that code page is Korean, and the headers do not depend on the name.

@@ -1,99 +1,69 @@
-# Wine's prefix and server for the tests, which every build tree shares.
+# Before a run's cases: makes Wine's prefix for the tests if it is not whole
+# yet, and brings its server up, so that no case waits for Wine to start.
 #
-#   cmake -DACTION=setup|cleanup|stop -DEMULATOR=<env ... WINEPREFIX=<prefix> ... wine>
-#         -DPREFIX=<prefix> -DWINESERVER=<wineserver> -DRUN=<build tree>
-#         -P wine_prefix.cmake
+#   cmake -DEMULATOR=<env ... WINEPREFIX=<prefix> ... wine> -DPREFIX=<prefix>
+#         -DWINESERVER=<wineserver> -DSETUP=<folder> -P wine_prefix.cmake
 #
-# setup, before a run's cases: makes the prefix if it is not there yet, whole
-# or not at all (made beside its place, left once Wine's server has ended and
-# written the registry, then renamed into place), records the run, and starts
-# a server that stays up, so that no case waits for it to start again.
-# cleanup, after the cases: forgets the run and, when no other run is left,
-# ends the server in the background (stop), so that the run ends at once.
-# Everything happens under one lock, beside the prefix.
+# A folder is a whole prefix once Wine has written its registry (system.reg)
+# into it, and is the tests' own while it holds their marker, which it gets
+# before Wine writes anything into it and loses once it is whole. So a new or
+# empty folder is made into a prefix, the rest of a making that was stopped
+# half way is made anew, and a folder that holds anything else is left as it
+# is and stops the tests. The lock that the runs of every build tree take,
+# and the log of the making, are in SETUP, named after the prefix's path.
+#
+# Nothing here ends a server that is up: the server it starts ends by itself
+# a minute after the last Wine program, whoever ran it.
 
 cmake_minimum_required(VERSION 3.25)
 
-cmake_path(GET PREFIX PARENT_PATH parent)
-set(runs "${PREFIX}.runs")
-file(MAKE_DIRECTORY "${parent}" "${runs}")
-file(LOCK "${PREFIX}.lock" TIMEOUT 600)
+string(MD5 key "${PREFIX}")
+file(MAKE_DIRECTORY "${SETUP}")
+file(LOCK "${SETUP}/${key}.lock" TIMEOUT 600)
 
-# The other runs that use the server: a run that was killed, and so never
-# cleaned up, counts for an hour.
-function(live_runs result)
-  file(GLOB listed "${runs}/*")
-  string(TIMESTAMP now "%s" UTC)
-  set(live "")
-  foreach(run IN LISTS listed)
-    file(TIMESTAMP "${run}" since "%s" UTC)
-    math(EXPR age "${now} - ${since}")
-    if(age LESS 3600)
-      list(APPEND live "${run}")
-    else()
-      file(REMOVE "${run}")
-    endif()
-  endforeach()
-  set(${result} "${live}" PARENT_SCOPE)
-endfunction()
-
-string(MD5 run "${RUN}")
-
-if(ACTION STREQUAL "cleanup")
-  file(REMOVE "${runs}/${run}")
-  live_runs(live)
-  if(NOT live)
-    execute_process(COMMAND sh -c [["$0" "$@" > /dev/null 2>&1 &]] "${CMAKE_COMMAND}"
-      -DACTION=stop "-DEMULATOR=${EMULATOR}" -DPREFIX=${PREFIX} -DWINESERVER=${WINESERVER}
-      -DRUN=${RUN} -P "${CMAKE_CURRENT_LIST_FILE}")
+set(marker "${PREFIX}/.sum_and_id-unfinished")
+set(wine_env "${CMAKE_COMMAND}" -E env "WINEPREFIX=${PREFIX}")
+if(NOT EXISTS "${PREFIX}/system.reg" OR EXISTS "${marker}")
+  if(EXISTS "${marker}")
+    # A making that was stopped: its programs may still run, in a folder
+    # that is the tests' own. The marker stays until the prefix is whole.
+    execute_process(COMMAND ${wine_env} "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND ${wine_env} "${WINESERVER}" -w OUTPUT_QUIET ERROR_QUIET)
+    file(GLOB held LIST_DIRECTORIES true "${PREFIX}/*" "${PREFIX}/.*")
+    list(REMOVE_ITEM held "${marker}")
+    file(REMOVE_RECURSE ${held})
+  else()
+    file(GLOB held LIST_DIRECTORIES true "${PREFIX}/*" "${PREFIX}/.*")
   endif()
-  return()
-elseif(ACTION STREQUAL "stop")
-  live_runs(live)
-  if(NOT live) # else a run started since the cleanup
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${PREFIX}" "${WINESERVER}" -k
-      OUTPUT_QUIET ERROR_QUIET)
-  endif()
-  return()
-elseif(NOT ACTION STREQUAL "setup")
-  message(FATAL_ERROR "unknown ACTION '${ACTION}'")
-endif()
-
-# A prefix is whole once Wine has written its registry. A folder that holds
-# anything else is not Wine's to fill, nor the tests' to remove.
-if(NOT EXISTS "${PREFIX}/system.reg")
-  file(GLOB held LIST_DIRECTORIES true "${PREFIX}/*" "${PREFIX}/.*")
-  if(held)
+  if(held AND NOT EXISTS "${marker}")
     message(FATAL_ERROR "${PREFIX} holds files but is no complete Wine prefix (it has no "
       "system.reg): name an empty or a new folder with -DWINEPREFIX, or remove this one")
   endif()
+  file(MAKE_DIRECTORY "${PREFIX}")
+  file(WRITE "${marker}" "Wine's prefix for the tests of sum_and_id, not made whole yet\n")
 
-  # What a run that was stopped half way left behind.
-  set(new "${PREFIX}.new")
-  if(EXISTS "${new}")
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${new}" "${WINESERVER}" -k
-      OUTPUT_QUIET ERROR_QUIET)
-    file(REMOVE_RECURSE "${new}")
-  endif()
-
-  set(make ${EMULATOR})
-  list(TRANSFORM make REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${new}")
-  execute_process(COMMAND ${make} wineboot --init
-    OUTPUT_FILE "${PREFIX}.log" ERROR_FILE "${PREFIX}.log" RESULT_VARIABLE status)
+  set(log "${SETUP}/${key}.log")
+  execute_process(COMMAND ${EMULATOR} wineboot --init
+    OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status)
   if(status EQUAL 0)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${new}" "${WINESERVER}" -w
-      RESULT_VARIABLE status)
+    # Wine writes the registry when its server ends.
+    execute_process(COMMAND ${wine_env} "${WINESERVER}" -w RESULT_VARIABLE status)
   endif()
-  if(NOT status EQUAL 0 OR NOT EXISTS "${new}/system.reg")
-    message(FATAL_ERROR "Wine could not make its prefix in ${new} (${status}); see ${PREFIX}.log")
+  if(NOT status EQUAL 0 OR NOT EXISTS "${PREFIX}/system.reg")
+    message(FATAL_ERROR "Wine could not make its prefix in ${PREFIX} (${status}); see ${log}")
   endif()
-  file(RENAME "${new}" "${PREFIX}")
-  file(REMOVE "${PREFIX}.log")
+  file(REMOVE "${marker}" "${log}")
   message(STATUS "Made Wine's prefix ${PREFIX}")
 endif()
 
-file(TOUCH "${runs}/${run}")
-# Fails, harmlessly, where a server is already up: another run's. The server
-# goes on in the background, so it gets no pipe that this script would wait on.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${PREFIX}" "${WINESERVER}" -p
-  OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+# A server that stays up 60 s after the last program; where one is up
+# already (another run's, or the user's own), this fails and that one serves.
+# The first program on a new server starts Wine's services, which keep its
+# standard streams: they get /dev/null, which no test waits on.
+execute_process(COMMAND ${wine_env} "${WINESERVER}" -p60
+  INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+execute_process(COMMAND ${EMULATOR} cmd /c exit
+  INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Wine runs no program in ${PREFIX}: ${status}")
+endif()

@@ -1,15 +1,47 @@
-# Builds the program twice in RelWithDebInfo, from two copies of the source at
-# paths of different lengths into two build trees, at two different times, and
-# compares the two executables byte for byte.
+# Builds the program in RelWithDebInfo from a copy of the source into a build
+# tree of its own, below WORK/TREE, and installs it there; or, given no TREE,
+# compares the executables of the trees "one" and "second-tree" byte for byte.
+# The two trees lie at paths of different lengths and are built side by side
+# at different times: "second-tree" starts a second later (LATER) and gives
+# the tools that take the time from SOURCE_DATE_EPOCH a day earlier, while
+# "one" gives them none, so that they take the clock's.
 #
-#   cmake -DSOURCE=<source tree> -DWORK=<scratch directory>
-#         -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]
-#         -DPROGRAM=<executable's path below the install prefix>
+#   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
+#         [-DTREE=<one|second-tree> [-DLATER=ON] -DSOURCE=<source tree>
+#          -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]]
 #         -P check_reproducible.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 set(config RelWithDebInfo)
+set(trees one second-tree)
+
+if(NOT DEFINED TREE)
+  set(programs "")
+  foreach(tree IN LISTS trees)
+    list(APPEND programs "${WORK}/${tree}/install/${PROGRAM}")
+  endforeach()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${programs}
+    RESULT_VARIABLE differs)
+  if(differs)
+    foreach(program IN LISTS programs)
+      file(SIZE "${program}" size)
+      file(SHA256 "${program}" hash)
+      string(APPEND report "\n  ${size} bytes, SHA-256 ${hash}: ${program}")
+    endforeach()
+    message(FATAL_ERROR "the executables differ:${report}")
+  endif()
+  return()
+endif()
+
+unset(ENV{SOURCE_DATE_EPOCH})
+if(LATER)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+  string(TIMESTAMP now "%s" UTC)
+  math(EXPR yesterday "${now} - 86400")
+  set(ENV{SOURCE_DATE_EPOCH} ${yesterday})
+endif()
+
 set(options -DCMAKE_BUILD_TYPE=${config} -DCMAKE_CXX_COMPILER=${CXX}
   -DBUILD_TESTING=OFF)
 if(TOOLCHAIN)
@@ -18,41 +50,21 @@ endif()
 
 # A build without its tests reads the top-level files and cmake/.
 file(GLOB files LIST_DIRECTORIES false "${SOURCE}/*")
-
-file(REMOVE_RECURSE "${WORK}")
-set(programs "")
-foreach(tree one second-tree)
-  if(programs)
-    # A link time in whole seconds would otherwise match by chance.
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
-  endif()
-  set(source "${WORK}/${tree}/source")
-  set(build "${WORK}/${tree}/build")
-  set(prefix "${WORK}/${tree}/install")
-  file(COPY ${files} "${SOURCE}/cmake" DESTINATION "${source}")
-  execute_process(
-    COMMAND "${CMAKE_CTEST_COMMAND}"
-      --build-and-test "${source}" "${build}"
-      --build-generator "${GENERATOR}"
-      --build-config ${config}
-      --build-options ${options}
-      --test-command "${CMAKE_COMMAND}" --install "${build}" --config ${config} --prefix "${prefix}"
-    OUTPUT_FILE "${WORK}/${tree}/log"
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    file(READ "${WORK}/${tree}/log" log)
-    message(FATAL_ERROR "the build in ${tree} failed: ${status}\n${log}")
-  endif()
-  list(APPEND programs "${prefix}/${PROGRAM}")
-endforeach()
-
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${programs}
-  RESULT_VARIABLE differs)
-if(differs)
-  foreach(program IN LISTS programs)
-    file(SIZE "${program}" size)
-    file(SHA256 "${program}" hash)
-    string(APPEND report "\n  ${size} bytes, SHA-256 ${hash}: ${program}")
-  endforeach()
-  message(SEND_ERROR "the executables differ:${report}")
+set(source "${WORK}/${TREE}/source")
+set(build "${WORK}/${TREE}/build")
+file(REMOVE_RECURSE "${WORK}/${TREE}")
+file(COPY ${files} "${SOURCE}/cmake" DESTINATION "${source}")
+execute_process(
+  COMMAND "${CMAKE_CTEST_COMMAND}"
+    --build-and-test "${source}" "${build}"
+    --build-generator "${GENERATOR}"
+    --build-config ${config}
+    --build-options ${options}
+    --test-command "${CMAKE_COMMAND}" --install "${build}" --config ${config}
+      --prefix "${WORK}/${TREE}/install"
+  OUTPUT_FILE "${WORK}/${TREE}/log"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(READ "${WORK}/${TREE}/log" log)
+  message(FATAL_ERROR "the build in ${TREE} failed: ${status}\n${log}")
 endif()

@@ -1,18 +1,27 @@
 # Included by CPack before it writes an archive: sets what of the surroundings
 # would otherwise go into the archive, so that the same tree gives the same
-# bytes anywhere.
+# bytes anywhere, and stops a release whose entries would not be root's.
 
-# Entry times: the caller's SOURCE_DATE_EPOCH, else the time of the last commit,
-# else, outside a git checkout, the date of release 1.0.0.
+# Entry times: the caller's SOURCE_DATE_EPOCH, else the time of the last
+# commit, else, outside a git checkout (a tarball of a tag, whose files keep
+# the commit's time), the newest modification time of the sources.
+get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git log -1 --format=%ct
-    WORKING_DIRECTORY "${CMAKE_CURRENT_LIST_DIR}"
+  execute_process(COMMAND git -c safe.directory=* -C "${source}" log -1 --format=%ct
     OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE status ERROR_QUIET)
   if(status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
     set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
   else()
-    set(ENV{SOURCE_DATE_EPOCH} 1797724800) # 2026-12-20 00:00 UTC
+    file(GLOB sources LIST_DIRECTORIES false "${source}/*" "${source}/cmake/*" "${source}/tests/*")
+    set(newest 0)
+    foreach(file IN LISTS sources)
+      file(TIMESTAMP "${file}" time "%s" UTC)
+      if(time GREATER newest)
+        set(newest ${time})
+      endif()
+    endforeach()
+    set(ENV{SOURCE_DATE_EPOCH} ${newest})
   endif()
 endif()
 message(STATUS "Archive entry times: SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
@@ -22,3 +31,15 @@ message(STATUS "Archive entry times: SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{TZ} UTC)
 include(${CMAKE_CURRENT_LIST_DIR}/utf8_locale.cmake)
 set(ENV{LC_ALL} ${utf8_locale})
+
+# The entries take their owner from the files, so a release is made as root
+# or under fakeroot, which CPack cannot stand in for.
+if(CPACK_SUM_AND_ID_BUILDINFO)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND id -g OUTPUT_VARIABLE gid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT uid STREQUAL "0" OR NOT gid STREQUAL "0")
+    message(FATAL_ERROR "A release archive's entries would belong to user ${uid}, group "
+      "${gid}, not to root: make releases as root or under fakeroot "
+      "(fakeroot cmake --workflow --preset release)")
+  endif()
+endif()

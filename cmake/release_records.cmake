@@ -1,22 +1,26 @@
 # Run after the link of a release build. Writes two records of what went into
 # the program, each from the Debian packages of the files concerned:
 #
-# - NOTICES: the copyright and licence terms of each library that the link put
-#   into the program, found from its link map (an archive counts when members
-#   of it were pulled in, an object file always), and the copyright file of the
-#   library's package. It goes into the archive beside the program.
-# - BUILDINFO: the exact version of every package whose code or behaviour goes
-#   into the archive: those libraries, the compiler, binutils, CMake and the
-#   libraries that CPack writes archives with, and the Debian release. It goes
-#   beside the archive.
+# - NOTICES: the program's own licence, then the terms of each file that the
+#   link put into the program, found from its link map (each member that it
+#   pulled out of an archive, and each object file it loaded), with the
+#   copyright file of each package whose terms ask for it. It goes into the
+#   archive beside the program.
+# - BUILDINFO: the exact version of every package whose files the compiler
+#   read (its dependency file), the link put in, or the build ran (with the
+#   shared libraries they load; base-files gives the Debian release). CPack's
+#   post-build script (archive_buildinfo.cmake) puts it, with the archive's
+#   own fields, beside the archive.
 #
-#   cmake -DMAP=<link map> -DNOTICES=<file> -DBUILDINFO=<file>
-#         -DPROGRAM=<name> -DTARGET=<system and processor>
-#         -DCOMPILER=<c++> -DTOOLS=<files, ;-separated> -DCPACK=<cpack>
+#   cmake -DMAP=<link map> -DDEPFILE=<compiler's dependency file>
+#         -DSOURCE=<source tree> -DNOTICES=<file> -DBUILDINFO=<file>
+#         -DPROGRAM=<name> -DTARGET=<system and processor> -DCOMPILER=<c++>
+#         -DTOOLS=<programs, ;-separated> -DCPACK=<cpack>
 #         -P release_records.cmake
 #
-# A library from a package whose terms are not known here stops the build: its
-# licence may ask for more than a notice (glibc's, linked static, does).
+# A file that the list of terms below does not name stops the build, even one
+# from a package it knows: its licence may ask for more than a notice (glibc's
+# and libquadmath's, linked static, do).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -24,36 +28,75 @@ cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)
 find_program(DPKG_QUERY dpkg-query REQUIRED)
 
-# The terms of the packages that a release may link in: a word on each, and
-# whether its copyright file goes into the notices in full.
-function(known_terms package word_var text_var)
-  set(text TRUE)
-  if(package MATCHES "^musl-dev(:|$)")
-    set(word "musl, the C library: the MIT licence (its start files are in the public domain)")
-  elseif(package MATCHES "^mingw-w64-[a-z0-9-]+-dev(:|$)")
-    set(word "mingw-w64's runtime and import libraries: the Zope Public License 2.1, with the other terms its copyright file lists")
-  elseif(package MATCHES "^(libgcc-[0-9]+-dev|gcc-mingw-w64-)")
-    set(word "GCC's runtime (crtbegin, crtend, libgcc): the GPL 3 with the GCC Runtime Library Exception, which lets a program compiled with GCC carry it on the program's own terms and asks for no notice")
-    set(text FALSE)
+# The terms of each file that a release may link in, by its package and its
+# name (an archive's member as archive(member)).
+function(terms_of package name result)
+  set(entry "${package} ${name}")
+  if(entry MATCHES "^musl-dev(:[a-z0-9]+)? (rcrt1\\.o|crti\\.o|crtn\\.o|libc\\.a\\([^)]+\\))$")
+    set(terms musl)
+  elseif(entry MATCHES "^mingw-w64-x86-64-dev (crt2\\.o|(libmingw32|libmingwex|libmsvcrt|libkernel32)\\.a\\([^)]+\\))$")
+    set(terms mingw-w64)
+  elseif(entry MATCHES "^libgcc-12-dev(:[a-z0-9]+|-arm64-cross)? (crtbeginS|crtendS)\\.o$"
+      OR entry MATCHES "^libgcc-12-dev-arm64-cross libgcc\\.a\\(sfp-exceptions\\.o\\)$"
+      OR entry MATCHES "^gcc-mingw-w64-x86-64-(posix|win32) (crtbegin\\.o|crtend\\.o|libgcc\\.a\\((_chkstk_ms|_ctors)\\.o\\))$")
+    set(terms gcc)
+  elseif(entry MATCHES "^libgcc-12-dev-arm64-cross libgcc\\.a\\((addtf3|eqtf2|extenddftf2|fixtfsi|fixunstfsi|floatsitf|floatunsitf|multf3|subtf3)\\.o\\)$")
+    set(terms soft-fp)
   else()
-    set(word "")
+    set(terms "")
   endif()
-  set(${word_var} "${word}" PARENT_SCOPE)
-  set(${text_var} ${text} PARENT_SCOPE)
+  set(${result} "${terms}" PARENT_SCOPE)
 endfunction()
 
-# The package that installed a file, with its architecture where it has one.
-function(package_of file result)
-  file(REAL_PATH "${file}" real)
-  foreach(path IN ITEMS "${file}" "${real}")
-    execute_process(COMMAND "${DPKG_QUERY}" -S "${path}"
-      OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET)
-    if(status EQUAL 0 AND owner MATCHES "^([^ ,]+): ")
-      set(${result} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-      return()
+# What each of those terms says, and whether the package's copyright file
+# goes into the notices in full.
+set(words_musl "musl, the C library: the MIT licence, whose notice must go with the program (its start files are in the public domain)")
+set(copyright_musl TRUE)
+set(words_mingw-w64 "mingw-w64's runtime (with its printf and gdtoa) and import libraries: the Zope Public License 2.1, with the other terms its copyright file lists, whose notices must go with the program")
+set(copyright_mingw-w64 TRUE)
+set(words_gcc "GCC's runtime: the GPL 3 with the GCC Runtime Library Exception, which lets a program compiled with GCC carry it on the program's own terms and asks for no notice")
+set(copyright_gcc FALSE)
+set(words_soft-fp "GCC's soft-fp routines, for long double: the LGPL 2.1 or later, with an exception that gives unlimited permission to link them into other programs and to pass those on without any restriction from these files; it asks for no notice")
+set(copyright_soft-fp FALSE)
+
+# Sets owners_<MD5 of the path> for each file: the packages that installed
+# it, as the path given and as the file it leads to. Where dpkg diverts a
+# path, the file there is the diverting package's.
+function(find_owners)
+  set(paths "")
+  foreach(file IN LISTS ARGN)
+    file(REAL_PATH "${file}" real)
+    list(APPEND paths "${file}" "${real}")
+  endforeach()
+  list(REMOVE_DUPLICATES paths)
+  execute_process(COMMAND "${DPKG_QUERY}" -S ${paths} OUTPUT_VARIABLE listed ERROR_QUIET)
+  string(REPLACE "\n" ";" lines "${listed}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^diversion by ([^ ]+) from: (/.*)$")
+      string(MD5 key "${CMAKE_MATCH_2}")
+      set(diverter_${key} "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^local diversion from: (/.*)$")
+      message(FATAL_ERROR "${CMAKE_MATCH_1} is diverted locally, so no package's file is there")
+    elseif(line MATCHES "^([^/]+): (/.*)$")
+      string(MD5 key "${CMAKE_MATCH_2}")
+      string(REPLACE ", " ";" listed_${key} "${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  set(${result} "" PARENT_SCOPE)
+  foreach(file IN LISTS ARGN)
+    file(REAL_PATH "${file}" real)
+    set(owners "")
+    foreach(path IN ITEMS "${file}" "${real}")
+      string(MD5 key "${path}")
+      if(DEFINED diverter_${key})
+        list(APPEND owners "${diverter_${key}}")
+      else()
+        list(APPEND owners ${listed_${key}})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES owners)
+    string(MD5 key "${file}")
+    set(owners_${key} "${owners}" PARENT_SCOPE)
+  endforeach()
 endfunction()
 
 function(version_of package result)
@@ -65,64 +108,77 @@ function(version_of package result)
   set(${result} "${version}" PARENT_SCOPE)
 endfunction()
 
-# What the link put in: the archives of the members it pulled in, listed at
-# the top of the map at the start of a line, and each object file it loaded.
-# Paths that are not absolute are the program's own objects.
+# What the link put in: the members it pulled out of archives, listed at the
+# top of the map as archive(member) at the start of a line, and each object
+# file it loaded. Paths that are not absolute are the program's own objects.
 file(READ "${MAP}" map)
 string(FIND "${map}" "\nLinker script and memory map" end)
 string(SUBSTRING "${map}" 0 ${end} members)
-string(REGEX MATCHALL "\n/[^\n(]+\\(" archives "${members}")
-list(TRANSFORM archives REPLACE "^\n(.*)\\($" "\\1")
+string(REGEX MATCHALL "\n/[^\n(]+\\([^\n)]+\\)" members "${members}")
+list(TRANSFORM members REPLACE "^\n" "")
 string(REGEX MATCHALL "\nLOAD /[^\n]+" objects "${map}")
 list(FILTER objects INCLUDE REGEX "\\.(o|obj)$")
 list(TRANSFORM objects REPLACE "^\nLOAD " "")
 set(linked "")
-foreach(file IN LISTS archives objects)
-  cmake_path(SET file NORMALIZE "${file}")
-  list(APPEND linked "${file}")
+set(linked_files "")
+foreach(item IN LISTS members objects)
+  string(REGEX MATCH "^([^(]+)(.*)$" item "${item}")
+  cmake_path(SET file NORMALIZE "${CMAKE_MATCH_1}")
+  set(member "${CMAKE_MATCH_2}")
+  list(APPEND linked "${file}${member}")
+  list(APPEND linked_files "${file}")
 endforeach()
 list(REMOVE_DUPLICATES linked)
+list(REMOVE_DUPLICATES linked_files)
 if(NOT linked)
   message(FATAL_ERROR "${MAP} names no library")
 endif()
 
-set(linked_packages "")
-foreach(file IN LISTS linked)
-  package_of("${file}" package)
-  cmake_path(GET file FILENAME name)
-  if(NOT package)
-    message(FATAL_ERROR "The link put ${file} into the program, which no Debian package installed, "
-      "so the notices cannot give its terms")
+find_owners(${linked_files})
+set(groups "")
+foreach(item IN LISTS linked)
+  string(REGEX MATCH "^[^(]+" file "${item}")
+  string(MD5 key "${file}")
+  list(LENGTH owners_${key} count)
+  cmake_path(GET item FILENAME name)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "The link put ${item} into the program, which not one Debian package "
+      "installed (${owners_${key}}), so the notices cannot give its terms")
   endif()
-  known_terms("${package}" word text)
-  if(NOT word)
+  set(package "${owners_${key}}")
+  terms_of("${package}" "${name}" terms)
+  if(NOT terms)
     message(FATAL_ERROR "The link put ${name} from the Debian package ${package} into the program, "
       "and the notices know nothing of its terms. Check what its licence asks of a program "
-      "that carries it, then add the package to known_terms() in ${CMAKE_CURRENT_LIST_FILE}.")
+      "that carries it, then add it to terms_of() in ${CMAKE_CURRENT_LIST_FILE}.")
   endif()
-  string(MAKE_C_IDENTIFIER "${package}" id)
-  if(NOT package IN_LIST linked_packages)
-    list(APPEND linked_packages "${package}")
-    set(files_${id} "")
+  string(MAKE_C_IDENTIFIER "${package} ${terms}" group)
+  if(NOT group IN_LIST groups)
+    list(APPEND groups ${group})
+    set(package_${group} "${package}")
+    set(terms_${group} "${terms}")
+    set(files_${group} "")
   endif()
-  list(APPEND files_${id} "${name}")
+  list(APPEND files_${group} "${name}")
 endforeach()
 
+file(READ "${SOURCE}/LICENSE" licence)
 set(notices "${PROGRAM}: notices\n\n")
 string(APPEND notices
-  "The program for ${TARGET} holds, besides its own code, parts of the libraries\n"
-  "below, which its link put into it. Each line names the Debian package that\n"
-  "the parts come from, its version, and the files of it that the link took.\n"
-  "Where a library's licence asks for its notice to go with the program, the\n"
-  "package's copyright file follows in full.\n\n")
+  "${PROGRAM} is the sum_and_id authors' work, under the MIT licence:\n\n${licence}\n"
+  "The program for ${TARGET} also holds parts of the libraries below, which\n"
+  "its link put into it. Each entry names the Debian package that the parts\n"
+  "come from, its version, their terms and the files of it that the link\n"
+  "took. Where the terms ask for the notice to go with the program, the\n"
+  "package's copyright file follows in full.\n")
 set(texts "")
-foreach(package IN LISTS linked_packages)
-  string(MAKE_C_IDENTIFIER "${package}" id)
+foreach(group IN LISTS groups)
+  set(package "${package_${group}}")
+  set(terms "${terms_${group}}")
   version_of("${package}" version)
-  known_terms("${package}" word text)
-  list(JOIN files_${id} ", " files)
-  string(APPEND notices "- ${package} ${version} (${files}):\n  ${word}.\n")
-  if(text)
+  list(JOIN files_${group} "\n    " files)
+  string(APPEND notices "\n- ${package} ${version}:\n  ${words_${terms}}.\n    ${files}\n")
+  if(copyright_${terms} AND NOT texts MATCHES "\n======== ${package}: ")
     string(REGEX REPLACE ":.*" "" name "${package}")
     file(READ "/usr/share/doc/${name}/copyright" copyright)
     string(APPEND texts "\n\n======== ${package}: its Debian copyright file ========\n\n${copyright}")
@@ -130,24 +186,54 @@ foreach(package IN LISTS linked_packages)
 endforeach()
 file(WRITE "${NOTICES}" "${notices}${texts}")
 
-# Everything whose version changes the archive's bytes.
-set(tools "${COMPILER}" ${TOOLS} "${CPACK}")
-foreach(program IN ITEMS cc1plus collect2)
+# The headers that the compiler read: the dependency file lists the object,
+# then the source and each header, separated by spaces and escaped line ends.
+if(NOT EXISTS "${DEPFILE}")
+  message(FATAL_ERROR "The compiler's dependency file ${DEPFILE} is missing")
+endif()
+file(READ "${DEPFILE}" depends)
+string(REPLACE "\\\n" " " depends "${depends}")
+string(REGEX MATCHALL "[^ \t\n]+" depends "${depends}")
+set(headers "")
+foreach(path IN LISTS depends)
+  cmake_path(IS_PREFIX SOURCE "${path}" NORMALIZE own)
+  if(IS_ABSOLUTE "${path}" AND NOT own)
+    cmake_path(SET path NORMALIZE "${path}")
+    list(APPEND headers "${path}")
+  endif()
+endforeach()
+if(NOT headers)
+  message(FATAL_ERROR "${DEPFILE} names no header")
+endif()
+
+# The programs that the build ran, and the shared libraries that they load.
+set(programs "${COMPILER}" ${TOOLS} "${CPACK}")
+foreach(program IN ITEMS cc1plus collect2 as ld)
   execute_process(COMMAND "${COMPILER}" -print-prog-name=${program}
     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-  list(APPEND tools "${path}")
+  if(NOT IS_ABSOLUTE "${path}")
+    find_program(path_${program} "${path}" REQUIRED)
+    set(path "${path_${program}}")
+  endif()
+  list(APPEND programs "${path}")
 endforeach()
-# CPack writes the archives with libarchive and compresses them with zlib.
-execute_process(COMMAND ldd "${CPACK}" OUTPUT_VARIABLE loaded ERROR_QUIET)
-string(REGEX MATCHALL "=> /[^ ]*/lib(archive|z)\\.so[^ ]*" libraries "${loaded}")
-list(TRANSFORM libraries REPLACE "^=> " "")
-list(APPEND tools ${libraries} /etc/debian_version)
-set(packages ${linked_packages})
+set(libraries "")
+foreach(program IN LISTS programs)
+  execute_process(COMMAND ldd "${program}" OUTPUT_VARIABLE loaded ERROR_QUIET)
+  string(REGEX MATCHALL "=> /[^ ]+" loaded "${loaded}")
+  list(TRANSFORM loaded REPLACE "^=> " "")
+  list(APPEND libraries ${loaded})
+endforeach()
+
+set(used ${linked_files} ${headers} ${programs} ${libraries} /etc/debian_version)
+list(REMOVE_DUPLICATES used)
+find_owners(${used})
+set(packages "")
 set(outside "")
-foreach(file IN LISTS tools)
-  package_of("${file}" package)
-  if(package)
-    list(APPEND packages "${package}")
+foreach(file IN LISTS used)
+  string(MD5 key "${file}")
+  if(owners_${key})
+    list(APPEND packages ${owners_${key}})
   elseif(file STREQUAL CPACK)
     set(outside "\nBuild-Tool: CMake ${CMAKE_VERSION}, not from a Debian package")
   else()
@@ -156,12 +242,7 @@ foreach(file IN LISTS tools)
 endforeach()
 list(REMOVE_DUPLICATES packages)
 list(SORT packages)
-file(READ /etc/debian_version debian)
-string(STRIP "${debian}" debian)
-execute_process(COMMAND dpkg --print-architecture
-  OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(buildinfo "Build-Origin: Debian\nBuild-Release: ${debian}\nBuild-Architecture: ${architecture}\n")
-string(APPEND buildinfo "Installed-Build-Depends:")
+set(buildinfo "Installed-Build-Depends:")
 set(separator "")
 foreach(package IN LISTS packages)
   version_of("${package}" version)

@@ -1,18 +1,38 @@
-# Checks the release's NOTICES.txt: it names each package in MUST and holds
-# each text in TEXTS, the licences that must go with the program. Then it shows
-# that a library the notices know nothing of stops the release: the link map
-# with a member of libstdc++ added must make release_records.cmake fail.
+# Checks the release's NOTICES.txt: it opens with the program's own licence,
+# the LICENSE in full, and gives each entry of ENTRIES (package|terms|file:
+# the package, words of the terms it names, and a file of it that the link
+# took) and holds each text in TEXTS, the licences that must go with the
+# program. Then it shows that a file the notices know nothing of stops the
+# release: the link map with a member of libstdc++ added, or with a member of
+# libgcc that the list of terms does not name, must make
+# release_records.cmake fail, naming the file, and write no notices.
 #
-#   cmake -DNOTICES=<NOTICES.txt> -DMUST=<packages> -DTEXTS=<texts>
-#         -DMAP=<link map> -DCOMPILER=<c++> -DSCRATCH=<directory>
-#         -P check_notices.cmake
+#   cmake -DNOTICES=<NOTICES.txt> -DLICENSE=<LICENSE> -DENTRIES=<entries>
+#         -DTEXTS=<texts> -DMAP=<link map> -DCOMPILER=<c++>
+#         -DSCRATCH=<directory> -P check_notices.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
+function(escape text result)
+  string(REGEX REPLACE "([][()+.*?^$|\\\\])" "\\\\\\1" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
 file(READ "${NOTICES}" notices)
-foreach(package IN LISTS MUST)
-  if(NOT notices MATCHES "\n- ${package}(:[a-z0-9]+)? [^ ]+ \\(")
-    message(SEND_ERROR "NOTICES.txt names no package ${package}")
+file(READ "${LICENSE}" licence)
+string(FIND "${notices}" "MIT licence:\n\n${licence}" at)
+if(at LESS 0 OR at GREATER 200)
+  message(SEND_ERROR "NOTICES.txt does not open with the program's MIT licence, ${LICENSE}")
+endif()
+foreach(entry IN LISTS ENTRIES)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 package)
+  list(GET entry 1 terms)
+  list(GET entry 2 file)
+  escape("${file}" file_pattern)
+  # "- package version:", a line of its terms, then its files, one a line.
+  if(NOT notices MATCHES "\n- ${package}(:[a-z0-9]+)? [^ \n]+:\n  [^\n]*${terms}[^\n]*\n(    [^\n]+\n)*    ${file_pattern}\n")
+    message(SEND_ERROR "NOTICES.txt does not give ${file} of ${package} under '${terms}'")
   endif()
 endforeach()
 foreach(text IN LISTS TEXTS)
@@ -26,19 +46,28 @@ file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 execute_process(COMMAND "${COMPILER}" -print-file-name=libstdc++.a
   OUTPUT_VARIABLE libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND "${COMPILER}" -print-libgcc-file-name
+  OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(READ "${MAP}" map)
-string(REPLACE "\n\n" "\n\n${libstdcxx}(eh_alloc.o)\n                              main.o (__cxa_allocate_exception)\n"
-  map "${map}")
-file(WRITE "${SCRATCH}/with_libstdcxx.map" "${map}")
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -DMAP=${SCRATCH}/with_libstdcxx.map
-    -DNOTICES=${SCRATCH}/NOTICES.txt -DBUILDINFO=${SCRATCH}/buildinfo
-    -DPROGRAM=program -DTARGET=target -DCOMPILER=${COMPILER} -DCPACK=${CMAKE_CPACK_COMMAND}
-    -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/release_records.cmake
-  RESULT_VARIABLE status ERROR_VARIABLE error)
-if(status EQUAL 0 OR NOT error MATCHES "libstdc\\+\\+\\.a from the Debian package[ \n]+[^ \n]+[ \n]+into the program")
-  message(SEND_ERROR "a link that puts in libstdc++ does not stop the release: ${status}\n${error}")
-endif()
-if(EXISTS "${SCRATCH}/NOTICES.txt")
-  message(SEND_ERROR "a link that puts in libstdc++ still writes NOTICES.txt")
-endif()
+foreach(planted IN ITEMS "${libstdcxx}(eh_alloc.o)" "${libgcc}(_muldc3.o)")
+  cmake_path(GET planted FILENAME name)
+  string(MAKE_C_IDENTIFIER "${name}" id)
+  # Members stand below the map's first heading, each with what it satisfies.
+  string(REPLACE "\n\n" "\n\n${planted}\n                              main.o (${id})\n"
+    planted_map "${map}")
+  file(WRITE "${SCRATCH}/${id}.map" "${planted_map}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -DMAP=${SCRATCH}/${id}.map -DDEPFILE=${SCRATCH}/none.d
+      -DNOTICES=${SCRATCH}/NOTICES.txt -DBUILDINFO=${SCRATCH}/buildinfo -DSOURCE=${SCRATCH}
+      -DPROGRAM=program -DTARGET=target -DCOMPILER=${COMPILER} -DCPACK=${CMAKE_CPACK_COMMAND}
+      -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/release_records.cmake
+    RESULT_VARIABLE status ERROR_VARIABLE error)
+  escape("${name}" name_pattern)
+  string(REGEX REPLACE "[ \n]+" " " error "${error}")
+  if(status EQUAL 0 OR NOT error MATCHES " ${name_pattern} from the Debian package [^ ]+ into the program")
+    message(SEND_ERROR "a link that puts in ${name} does not stop the release: ${status}\n${error}")
+  endif()
+  if(EXISTS "${SCRATCH}/NOTICES.txt")
+    message(SEND_ERROR "a link that puts in ${name} still writes NOTICES.txt")
+  endif()
+endforeach()

@@ -3,11 +3,13 @@
 #
 #   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
 #         -DDIRECTORY=<output> -DPROGRAM=<path inside> -DDOCS=<paths inside>
-#         -DSOURCE_README=<README.md> -P check_package.cmake
+#         -DSOURCE=<source tree> [-DRELEASE=ON -DMUST=<packages> -DSTRIP=<strip>]
+#         -P check_package.cmake
 #
 # PROGRAM and DOCS are paths below the archive's top directory; DOCS are the
-# README and, in a release, NOTICES.txt. A release also leaves a buildinfo
-# file beside the archive.
+# README, the LICENSE and, in a release, NOTICES.txt. A release's entries
+# belong to root, and it leaves a buildinfo file beside the archive, which
+# names at least the packages in MUST and the one whose STRIP ran.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -68,12 +70,46 @@ if(NOT entries STREQUAL expected)
 endif()
 file(RENAME "${DIRECTORY}/tar/${top}" "${unpacked}")
 
-list(GET DOCS 0 readme)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
-  "${SOURCE_README}" "${unpacked}/${readme}" RESULT_VARIABLE differs)
-if(differs)
-  message(SEND_ERROR "the archive's README differs from ${SOURCE_README}")
-endif()
+# The README and the LICENSE are the source's.
+foreach(doc IN LISTS DOCS)
+  cmake_path(GET doc FILENAME name)
+  if(EXISTS "${SOURCE}/${name}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
+      "${SOURCE}/${name}" "${unpacked}/${doc}" RESULT_VARIABLE differs)
+    if(differs)
+      message(SEND_ERROR "the archive's ${name} differs from ${SOURCE}/${name}")
+    endif()
+  endif()
+endforeach()
+
+# Folders 0755, the program 0755, the documents 0644, whatever the umask;
+# in a release, every entry root's. The listing gives the mode, the link
+# count, the owner, the group and the size before the date and the path.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${archive}"
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+string(REGEX MATCHALL "[^\n]+" listing "${listing}")
+foreach(line IN LISTS listing)
+  if(NOT line MATCHES "^([-d][-rwxsStT]+) +[0-9]+ +([^ ]+) +([^ ]+) +[0-9]+ .* ${top}/([^ ]*)$")
+    message(FATAL_ERROR "cannot read the listing's line '${line}'")
+  endif()
+  set(mode "${CMAKE_MATCH_1}")
+  set(owner "${CMAKE_MATCH_2}:${CMAKE_MATCH_3}")
+  set(path "${CMAKE_MATCH_4}")
+  if(path MATCHES "/$" OR path STREQUAL "${PROGRAM}")
+    set(expected_mode drwxr-xr-x)
+    if(path STREQUAL "${PROGRAM}")
+      set(expected_mode -rwxr-xr-x)
+    endif()
+  else()
+    set(expected_mode -rw-r--r--)
+  endif()
+  if(NOT mode STREQUAL expected_mode)
+    message(SEND_ERROR "${path} has the mode ${mode}, not ${expected_mode}")
+  endif()
+  if(RELEASE AND NOT owner MATCHES "^(root|0):(root|0)$")
+    message(SEND_ERROR "${path} belongs to ${owner}, not to root")
+  endif()
+endforeach()
 
 # A ZIP marks each name that is UTF-8 (bit 11 of the flags in its local header);
 # without it, Windows and unzip read the program's name in another code page.
@@ -99,28 +135,67 @@ if(archive_name MATCHES "\\.zip$")
   endif()
 endif()
 
-# A release's buildinfo names the archive with its size and hash, and each
-# Debian package with the version that dpkg-query reports now.
-list(LENGTH DOCS count)
-if(count GREATER 1)
+# A release's buildinfo, in the form of deb-buildinfo(5), names the archive
+# with its size and hash, the source commit, and each Debian package with the
+# version that dpkg-query reports now.
+if(RELEASE)
   set(buildinfo "${DIRECTORY}/${top}.buildinfo")
   file(READ "${buildinfo}" record)
   file(SIZE "${archive}" size)
-  string(FIND "${record}" "\nChecksums-Sha256:\n ${hash} ${size} ${archive_name}\n" at)
-  if(at LESS 0)
-    message(SEND_ERROR "${buildinfo} does not give ${archive_name}'s size and SHA-256")
+  execute_process(COMMAND git -C "${SOURCE}" rev-parse HEAD
+    OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND git -C "${SOURCE}" status --porcelain --untracked-files=no
+    OUTPUT_VARIABLE changes ERROR_QUIET)
+  if(changes)
+    string(APPEND commit " (uncommitted changes)")
   endif()
+  string(REGEX REPLACE "-[0-9.]+-.*" "" source "${archive_name}")
+  string(REGEX REPLACE "^[^-]+-([0-9.]+)-.*" "\\1" version "${archive_name}")
+  execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE build_architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(fields
+    "^Format: 1\\.0\n"
+    "\nSource: ${source}\n"
+    "\nBinary: ${archive_name}\n"
+    "\nArchitecture: (musl-linux|windows)-(amd64|arm64)\n"
+    "\nVersion: ${version}\n"
+    "\nChecksums-Sha256:\n ${hash} ${size} ${archive_name}\n"
+    "\nBuild-Origin: Debian\n"
+    "\nBuild-Architecture: ${build_architecture}\n"
+    "\nBuild-Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9][0-9] [A-Z][a-z][a-z] 20[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\+0000\n"
+    "\nInstalled-Build-Depends:\n"
+    "\nEnvironment:\n CFLAGS=\"\"\n CPPFLAGS=\"\"\n CXXFLAGS=\"\"\n LDFLAGS=\"\"\n SOURCE_DATE_EPOCH=\"[0-9]+\"\n$")
+  if(commit)
+    list(APPEND fields "\nSource-Commit: ${commit}\n")
+  endif()
+  foreach(field IN LISTS fields)
+    string(REPLACE "(uncommitted changes)" "\\(uncommitted changes\\)" field "${field}")
+    if(NOT record MATCHES "${field}")
+      string(REPLACE "\n" "\\n" shown "${field}")
+      message(SEND_ERROR "${buildinfo} has no line that matches '${shown}'")
+    endif()
+  endforeach()
+
   string(REGEX MATCHALL "\n [^ \n]+ \\(= [^)\n]+\\)" packages "${record}")
-  if(NOT packages)
-    message(SEND_ERROR "${buildinfo} names no package")
-  endif()
+  set(names "")
   foreach(entry IN LISTS packages)
     string(REGEX REPLACE "^\n ([^ ]+) \\(= (.*)\\)$" "\\1;\\2" entry "${entry}")
     list(GET entry 0 package)
     list(GET entry 1 recorded)
+    list(APPEND names "${package}")
     execute_process(COMMAND dpkg-query -W -f=\${Version} "${package}" OUTPUT_VARIABLE version)
     if(NOT version STREQUAL recorded)
       message(SEND_ERROR "${buildinfo}: ${package} ${recorded}, but dpkg-query reports '${version}'")
+    endif()
+  endforeach()
+  # Where dpkg diverts the strip that ran, the file there is the diverting package's.
+  execute_process(COMMAND dpkg-divert --listpackage "${STRIP}"
+    OUTPUT_VARIABLE diverter OUTPUT_STRIP_TRAILING_WHITESPACE)
+  foreach(package IN LISTS MUST diverter)
+    set(found ${names})
+    list(FILTER found INCLUDE REGEX "^${package}(:[a-z0-9]+)?$")
+    if(NOT found)
+      message(SEND_ERROR "${buildinfo} names no package ${package}")
     endif()
   endforeach()
 endif()

@@ -8,8 +8,12 @@
 #
 #   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
 #         [-DTREE=<one|second-tree> [-DLATER=ON] -DSOURCE=<source tree>
-#          -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]]
+#          -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]
+#          [-DCHECKS=<name=value;...>]]
 #         -P check_reproducible.cmake
+#
+# CHECKS are the results of the compiler checks that the calling tree made
+# with the same compiler, so that the builds need not make them again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -47,6 +51,9 @@ set(options -DCMAKE_BUILD_TYPE=${config} -DCMAKE_CXX_COMPILER=${CXX}
 if(TOOLCHAIN)
   list(APPEND options --toolchain "${TOOLCHAIN}")
 endif()
+foreach(check IN LISTS CHECKS)
+  list(APPEND options "-D${check}")
+endforeach()
 
 # A build without its tests reads the top-level files and cmake/.
 file(GLOB files LIST_DIRECTORIES false "${SOURCE}/*")

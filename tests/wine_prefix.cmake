@@ -12,8 +12,9 @@
 # is and stops the tests. The lock that the runs of every build tree take,
 # and the log of the making, are in SETUP, named after the prefix's path.
 #
-# Nothing here ends a server that is up: the server it starts ends by itself
-# a minute after the last Wine program, whoever ran it.
+# It ends no server but that of a making that was stopped, in a folder that
+# is the tests' own; the server it starts ends by itself a minute after the
+# last Wine program, whoever ran it.
 
 cmake_minimum_required(VERSION 3.25)
 

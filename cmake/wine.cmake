@@ -1,6 +1,7 @@
 # Finds Wine and names the prefix that the tests run Windows programs in:
-# wine_prefix, and wine_setup, the folder for the tests' own files about it
-# (its lock and the log of its making), which never go beside the prefix.
+# wine_prefix; wine_unfinished, the marker that it holds while the tests make
+# it; and wine_setup, the folder for the tests' own files about it (its lock
+# and the log of its making), which never go beside the prefix.
 # Read by the mingw-w64 toolchain and by the Windows leg of a native build.
 #
 # Debian's wine64 package installs only the loader and the server, outside
@@ -37,3 +38,4 @@ else()
   string(REGEX REPLACE "^-|-$" "" wine_version "${wine_version}")
   set(wine_prefix "${wine_cache}/${wine_version}")
 endif()
+set(wine_unfinished "${wine_prefix}/.sum_and_id-unfinished")

@@ -1,12 +1,13 @@
 # Builds the program in RelWithDebInfo from a copy of the source into a build
-# tree of its own, below WORK/TREE, and installs it there; or, given no TREE,
-# compares the executables of the trees "one" and "second-tree" byte for byte.
+# tree of its own, below WORK/TREE, and installs it there; or, given TREES,
+# compares the executables of those trees byte for byte.
 # The two trees lie at paths of different lengths and are built side by side
 # at different times: "second-tree" starts a second later (LATER) and gives
 # the tools that take the time from SOURCE_DATE_EPOCH a day earlier, while
 # "one" gives them none, so that they take the clock's.
 #
 #   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
+#         [-DTREES=one;second-tree]
 #         [-DTREE=<one|second-tree> [-DLATER=ON] -DSOURCE=<source tree>
 #          -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]
 #          [-DCHECKS=<name=value;...>]]
@@ -18,11 +19,9 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(config RelWithDebInfo)
-set(trees one second-tree)
-
-if(NOT DEFINED TREE)
+if(DEFINED TREES)
   set(programs "")
-  foreach(tree IN LISTS trees)
+  foreach(tree IN LISTS TREES)
     list(APPEND programs "${WORK}/${tree}/install/${PROGRAM}")
   endforeach()
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${programs}

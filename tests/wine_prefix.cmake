@@ -2,10 +2,11 @@
 # yet, and brings its server up, so that no case waits for Wine to start.
 #
 #   cmake -DEMULATOR=<env ... WINEPREFIX=<prefix> ... wine> -DPREFIX=<prefix>
-#         -DWINESERVER=<wineserver> -DSETUP=<folder> -P wine_prefix.cmake
+#         -DWINESERVER=<wineserver> -DMARKER=<file in the prefix> -DSETUP=<folder>
+#         -P wine_prefix.cmake
 #
 # A folder is a whole prefix once Wine has written its registry (system.reg)
-# into it, and is the tests' own while it holds their marker, which it gets
+# into it, and is the tests' own while it holds their MARKER, which it gets
 # before Wine writes anything into it and loses once it is whole. So a new or
 # empty folder is made into a prefix, the rest of a making that was stopped
 # half way is made anew, and a folder that holds anything else is left as it
@@ -22,7 +23,7 @@ string(MD5 key "${PREFIX}")
 file(MAKE_DIRECTORY "${SETUP}")
 file(LOCK "${SETUP}/${key}.lock" TIMEOUT 600)
 
-set(marker "${PREFIX}/.sum_and_id-unfinished")
+set(marker "${MARKER}")
 set(wine_env "${CMAKE_COMMAND}" -E env "WINEPREFIX=${PREFIX}")
 if(NOT EXISTS "${PREFIX}/system.reg" OR EXISTS "${marker}")
   if(EXISTS "${marker}")

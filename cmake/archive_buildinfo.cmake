@@ -41,7 +41,10 @@ endforeach()
 string(APPEND environment " SOURCE_DATE_EPOCH=\"${epoch}\"\n")
 
 file(READ "${CPACK_SUM_AND_ID_BUILDINFO}" packages)
-foreach(archive IN LISTS CPACK_PACKAGE_FILES)
+# CPack's External generator lists its JSON record of the run too.
+set(archives ${CPACK_PACKAGE_FILES})
+list(FILTER archives INCLUDE REGEX "\\.(tar\\.gz|zip)$")
+foreach(archive IN LISTS archives)
   cmake_path(GET archive FILENAME name)
   # CPack copies the archive from here into its output folder.
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" ".buildinfo" buildinfo "${CPACK_PACKAGE_DIRECTORY}/${name}")

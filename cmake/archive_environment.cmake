@@ -1,6 +1,7 @@
-# Included by CPack before it writes an archive: sets what of the surroundings
-# would otherwise go into the archive, so that the same tree gives the same
-# bytes anywhere, and stops a release whose entries would not be root's.
+# Included by CPack before it stages the install and writes the archive: sets
+# what of the surroundings would otherwise go into the archive, so that the
+# same tree gives the same bytes anywhere. The strip that the staging runs
+# writes SOURCE_DATE_EPOCH into a PE header as its time.
 
 # Entry times: the caller's SOURCE_DATE_EPOCH, else the time of the last
 # commit, else, outside a git checkout (a tarball of a tag, whose files keep
@@ -26,20 +27,9 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 message(STATUS "Archive entry times: SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 
-# ZIP entries carry local times: make them UTC. The program's name is UTF-8,
-# which the archive library reads, and marks in a ZIP, in a UTF-8 locale only.
+# ZIP entries carry local times: make them UTC. bsdtar marks the program's
+# UTF-8 name as such in a ZIP in a UTF-8 locale only.
 set(ENV{TZ} UTC)
 include(${CMAKE_CURRENT_LIST_DIR}/utf8_locale.cmake)
 set(ENV{LC_ALL} ${utf8_locale})
 
-# The entries take their owner from the files, so a release is made as root
-# or under fakeroot, which CPack cannot stand in for.
-if(CPACK_SUM_AND_ID_BUILDINFO)
-  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-  execute_process(COMMAND id -g OUTPUT_VARIABLE gid OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT uid STREQUAL "0" OR NOT gid STREQUAL "0")
-    message(FATAL_ERROR "A release archive's entries would belong to user ${uid}, group "
-      "${gid}, not to root: make releases as root or under fakeroot "
-      "(fakeroot cmake --workflow --preset release)")
-  endif()
-endif()

@@ -7,9 +7,9 @@
 #         -P check_package.cmake
 #
 # PROGRAM and DOCS are paths below the archive's top directory; DOCS are the
-# README, the LICENSE and, in a release, NOTICES.txt. A release's entries
-# belong to root, and it leaves a buildinfo file beside the archive, which
-# names at least the packages in MUST and the one whose STRIP ran.
+# README, the LICENSE and, in a release, NOTICES.txt. A release leaves a
+# buildinfo file beside the archive, which names at least the packages in
+# MUST and the one whose STRIP ran.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -41,10 +41,67 @@ if(NOT checksum STREQUAL "${hash}  ${archive_name}\n")
   message(SEND_ERROR "checksum file: expected '${hash}  ${archive_name}', actual '${checksum}'")
 endif()
 
-# The archive holds one directory, named as the archive itself, which holds
-# the program and the documents and nothing else, not even an empty folder; it is
-# unpacked as DIRECTORY/unpacked.
+# The archive holds one folder, named as the archive itself, which holds the
+# program and the documents and nothing else, not even an empty folder. Its
+# members come in the order of their names, byte for byte, whatever order the
+# disk listed the files in; each belongs to root (uid and gid 0) whoever made
+# it; folders and the program are 0755 and the documents 0644, whatever the
+# umask. The listing gives the mode, the link count, the owner, the group and
+# the size before the date and the path (a folder's with a slash at its end).
 string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${archive_name}")
+set(expected "${top}/")
+foreach(path IN ITEMS "${PROGRAM}" ${DOCS})
+  list(APPEND expected "${top}/${path}")
+  cmake_path(GET path PARENT_PATH folder)
+  while(NOT folder STREQUAL "")
+    list(APPEND expected "${top}/${folder}/")
+    cmake_path(GET folder PARENT_PATH folder)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES expected)
+list(SORT expected)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${archive}"
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+string(REGEX MATCHALL "[^\n]+" listing "${listing}")
+set(members "")
+foreach(line IN LISTS listing)
+  if(NOT line MATCHES "^([-d][-rwxsStT]+) +[0-9]+ +([^ ]+) +([^ ]+) +[0-9]+ .* (${top}/[^ ]*)$")
+    message(FATAL_ERROR "cannot read the listing's line '${line}'")
+  endif()
+  set(mode "${CMAKE_MATCH_1}")
+  set(owner "${CMAKE_MATCH_2}:${CMAKE_MATCH_3}")
+  set(path "${CMAKE_MATCH_4}")
+  list(APPEND members "${path}")
+  if(path MATCHES "/$")
+    set(expected_mode drwxr-xr-x)
+  elseif(path STREQUAL "${top}/${PROGRAM}")
+    set(expected_mode -rwxr-xr-x)
+  else()
+    set(expected_mode -rw-r--r--)
+  endif()
+  if(NOT mode STREQUAL expected_mode)
+    message(SEND_ERROR "${path} has the mode ${mode}, not ${expected_mode}")
+  endif()
+  if(NOT owner STREQUAL "0:0")
+    message(SEND_ERROR "${path} belongs to ${owner}, not to uid 0 and gid 0")
+  endif()
+endforeach()
+if(NOT members STREQUAL expected)
+  string(REPLACE ";" "\n  " members "${members}")
+  string(REPLACE ";" "\n  " expected "${expected}")
+  message(FATAL_ERROR "the archive lists\n  ${members}\nnot\n  ${expected}")
+endif()
+
+# A .tar.gz's gzip header names no file and carries no time: the flags byte
+# and the four bytes of the time are zero.
+if(archive_name MATCHES "\\.tar\\.gz$")
+  file(READ "${archive}" header LIMIT 8 HEX)
+  if(NOT header STREQUAL "1f8b080000000000")
+    message(SEND_ERROR "the gzip header ${header} carries a name or a time")
+  endif()
+endif()
+
+# Unpacked as DIRECTORY/unpacked, its README and LICENSE are the source's.
 set(unpacked "${DIRECTORY}/unpacked")
 file(MAKE_DIRECTORY "${DIRECTORY}/tar")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}"
@@ -52,25 +109,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}"
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot unpack ${archive}: ${status}")
 endif()
-file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${DIRECTORY}/tar" "${DIRECTORY}/tar/*")
-set(expected "")
-set(paths "${PROGRAM}" ${DOCS})
-list(TRANSFORM paths PREPEND "${top}/")
-foreach(path IN LISTS paths)
-  while(path)
-    list(APPEND expected "${path}")
-    cmake_path(GET path PARENT_PATH path)
-  endwhile()
-endforeach()
-list(REMOVE_DUPLICATES expected)
-list(SORT expected)
-list(SORT entries)
-if(NOT entries STREQUAL expected)
-  message(FATAL_ERROR "archive holds '${entries}', expected '${expected}'")
-endif()
 file(RENAME "${DIRECTORY}/tar/${top}" "${unpacked}")
-
-# The README and the LICENSE are the source's.
 foreach(doc IN LISTS DOCS)
   cmake_path(GET doc FILENAME name)
   if(EXISTS "${SOURCE}/${name}")
@@ -79,35 +118,6 @@ foreach(doc IN LISTS DOCS)
     if(differs)
       message(SEND_ERROR "the archive's ${name} differs from ${SOURCE}/${name}")
     endif()
-  endif()
-endforeach()
-
-# Folders 0755, the program 0755, the documents 0644, whatever the umask;
-# in a release, every entry root's. The listing gives the mode, the link
-# count, the owner, the group and the size before the date and the path.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${archive}"
-  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
-string(REGEX MATCHALL "[^\n]+" listing "${listing}")
-foreach(line IN LISTS listing)
-  if(NOT line MATCHES "^([-d][-rwxsStT]+) +[0-9]+ +([^ ]+) +([^ ]+) +[0-9]+ .* ${top}/([^ ]*)$")
-    message(FATAL_ERROR "cannot read the listing's line '${line}'")
-  endif()
-  set(mode "${CMAKE_MATCH_1}")
-  set(owner "${CMAKE_MATCH_2}:${CMAKE_MATCH_3}")
-  set(path "${CMAKE_MATCH_4}")
-  if(path MATCHES "/$" OR path STREQUAL "${PROGRAM}")
-    set(expected_mode drwxr-xr-x)
-    if(path STREQUAL "${PROGRAM}")
-      set(expected_mode -rwxr-xr-x)
-    endif()
-  else()
-    set(expected_mode -rw-r--r--)
-  endif()
-  if(NOT mode STREQUAL expected_mode)
-    message(SEND_ERROR "${path} has the mode ${mode}, not ${expected_mode}")
-  endif()
-  if(RELEASE AND NOT owner MATCHES "^(root|0):(root|0)$")
-    message(SEND_ERROR "${path} belongs to ${owner}, not to root")
   endif()
 endforeach()
 

@@ -28,19 +28,27 @@ cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)
 find_program(DPKG_QUERY dpkg-query REQUIRED)
 
-# The terms of each file that a release may link in, by its package and its
-# name (an archive's member as archive(member)).
-function(terms_of package name result)
-  set(entry "${package} ${name}")
-  if(entry MATCHES "^musl-dev(:[a-z0-9]+)? (rcrt1\\.o|crti\\.o|crtn\\.o|libc\\.a\\([^)]+\\))$")
+# The terms of each file that a release may link in, by the folder it lies in
+# and its name (an archive's member as archive(member)): GCC's runtime lies
+# beside the compiler's libgcc.a, whatever GCC's version; musl and mingw-w64
+# in the folders that their Debian packages give them.
+execute_process(COMMAND "${COMPILER}" -print-libgcc-file-name
+  OUTPUT_VARIABLE gcc_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+cmake_path(GET gcc_runtime PARENT_PATH gcc_runtime)
+cmake_path(NORMAL_PATH gcc_runtime)
+set(soft_fp "addtf3|eqtf2|extenddftf2|fixtfsi|fixunstfsi|floatsitf|floatunsitf|multf3|subtf3")
+function(terms_of file name result)
+  cmake_path(GET file PARENT_PATH folder)
+  if(folder MATCHES "^/usr/lib/[a-z0-9_]+-linux-musl$"
+      AND name MATCHES "^(rcrt1\\.o|crti\\.o|crtn\\.o|libc\\.a\\([^)]+\\))$")
     set(terms musl)
-  elseif(entry MATCHES "^mingw-w64-x86-64-dev (crt2\\.o|(libmingw32|libmingwex|libmsvcrt|libkernel32)\\.a\\([^)]+\\))$")
+  elseif(folder STREQUAL "/usr/x86_64-w64-mingw32/lib"
+      AND name MATCHES "^(crt2\\.o|(libmingw32|libmingwex|libmsvcrt|libkernel32)\\.a\\([^)]+\\))$")
     set(terms mingw-w64)
-  elseif(entry MATCHES "^libgcc-12-dev(:[a-z0-9]+|-arm64-cross)? (crtbeginS|crtendS)\\.o$"
-      OR entry MATCHES "^libgcc-12-dev-arm64-cross libgcc\\.a\\(sfp-exceptions\\.o\\)$"
-      OR entry MATCHES "^gcc-mingw-w64-x86-64-(posix|win32) (crtbegin\\.o|crtend\\.o|libgcc\\.a\\((_chkstk_ms|_ctors)\\.o\\))$")
+  elseif(folder STREQUAL gcc_runtime
+      AND name MATCHES "^(crtbeginS?\\.o|crtendS?\\.o|libgcc\\.a\\((_chkstk_ms|_ctors|sfp-exceptions)\\.o\\))$")
     set(terms gcc)
-  elseif(entry MATCHES "^libgcc-12-dev-arm64-cross libgcc\\.a\\((addtf3|eqtf2|extenddftf2|fixtfsi|fixunstfsi|floatsitf|floatunsitf|multf3|subtf3)\\.o\\)$")
+  elseif(folder STREQUAL gcc_runtime AND name MATCHES "^libgcc\\.a\\((${soft_fp})\\.o\\)$")
     set(terms soft-fp)
   else()
     set(terms "")
@@ -146,7 +154,7 @@ foreach(item IN LISTS linked)
       "installed (${owners_${key}}), so the notices cannot give its terms")
   endif()
   set(package "${owners_${key}}")
-  terms_of("${package}" "${name}" terms)
+  terms_of("${file}" "${name}" terms)
   if(NOT terms)
     message(FATAL_ERROR "The link put ${name} from the Debian package ${package} into the program, "
       "and the notices know nothing of its terms. Check what its licence asks of a program "

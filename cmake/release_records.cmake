@@ -196,14 +196,17 @@ file(WRITE "${NOTICES}" "${notices}${texts}")
 
 # The headers that the compiler read: the dependency file lists the object,
 # then the source and each header, separated by spaces and escaped line ends.
+# In a path, a backslash escapes the next character (a space) and $$ is $.
 if(NOT EXISTS "${DEPFILE}")
   message(FATAL_ERROR "The compiler's dependency file ${DEPFILE} is missing")
 endif()
 file(READ "${DEPFILE}" depends)
 string(REPLACE "\\\n" " " depends "${depends}")
-string(REGEX MATCHALL "[^ \t\n]+" depends "${depends}")
+string(REGEX MATCHALL "([^ \t\n\\\\]|\\\\.)+" depends "${depends}")
 set(headers "")
 foreach(path IN LISTS depends)
+  string(REGEX REPLACE "\\\\(.)" "\\1" path "${path}")
+  string(REPLACE "$$" "$" path "${path}")
   cmake_path(IS_PREFIX SOURCE "${path}" NORMALIZE own)
   if(IS_ABSOLUTE "${path}" AND NOT own)
     cmake_path(SET path NORMALIZE "${path}")

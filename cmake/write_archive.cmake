@@ -9,20 +9,22 @@
 # locale.
 
 set(archive "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.${CPACK_SUM_AND_ID_ARCHIVE}")
-if(NOT CPACK_SUM_AND_ID_TAR OR (CPACK_SUM_AND_ID_ARCHIVE STREQUAL "zip" AND NOT CPACK_SUM_AND_ID_BSDTAR))
-  message(FATAL_ERROR "The archive is written with GNU tar, and a .zip through bsdtar; "
-    "configure found tar '${CPACK_SUM_AND_ID_TAR}', bsdtar '${CPACK_SUM_AND_ID_BSDTAR}'")
-endif()
 if(CPACK_SUM_AND_ID_ARCHIVE STREQUAL "zip")
-  set(writer "${CPACK_SUM_AND_ID_BSDTAR}" -cf "${archive}" --format zip @-)
+  set(writer "${CPACK_SUM_AND_ID_BSDTAR}")
+  set(options -cf "${archive}" --format zip @-)
 else()
-  set(writer gzip -n -9 OUTPUT_FILE "${archive}")
+  set(writer "${CPACK_SUM_AND_ID_GZIP}")
+  set(options -n -9 OUTPUT_FILE "${archive}")
+endif()
+if(NOT CPACK_SUM_AND_ID_TAR OR NOT writer)
+  message(FATAL_ERROR "The archive is written with GNU tar, then gzip or, for a .zip, "
+    "bsdtar, which configure did not all find")
 endif()
 execute_process(
   COMMAND "${CPACK_SUM_AND_ID_TAR}" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
     --mode=u=rwX,go=rX "--mtime=@$ENV{SOURCE_DATE_EPOCH}"
     -C "${CPACK_TOPLEVEL_DIRECTORY}" -cf - "${CPACK_PACKAGE_FILE_NAME}"
-  COMMAND ${writer}
+  COMMAND "${writer}" ${options}
   RESULTS_VARIABLE statuses)
 if(NOT statuses MATCHES "^0;0$")
   message(FATAL_ERROR "writing ${archive} failed (tar, then its writer: ${statuses})")

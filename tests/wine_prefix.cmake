@@ -19,6 +19,15 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# Wine may have been removed since configure found it.
+list(GET EMULATOR -1 wine)
+foreach(tool IN ITEMS "${wine}" "${WINESERVER}")
+  if(NOT EXISTS "${tool}")
+    message(FATAL_ERROR "Wine's ${tool}, which configure found, is not there any more: "
+      "configure again, which then finds Wine or skips the Windows tests")
+  endif()
+endforeach()
+
 string(MD5 key "${PREFIX}")
 file(MAKE_DIRECTORY "${SETUP}")
 file(LOCK "${SETUP}/${key}.lock" TIMEOUT 600)
@@ -47,6 +56,13 @@ if(NOT EXISTS "${PREFIX}/system.reg" OR EXISTS "${marker}")
   set(log "${SETUP}/${key}.log")
   execute_process(COMMAND ${EMULATOR} wineboot --init
     OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    # Wine's menu builder stays off in this prefix for every program, so
+    # that none run in it writes menu entries or file types into the home.
+    execute_process(COMMAND ${EMULATOR} reg add "HKCU\\Software\\Wine\\DllOverrides"
+        /v winemenubuilder.exe /t REG_SZ /d "" /f
+      OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status)
+  endif()
   if(status EQUAL 0)
     # Wine writes the registry when its server ends.
     execute_process(COMMAND ${wine_env} "${WINESERVER}" -w RESULT_VARIABLE status)

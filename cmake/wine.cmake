@@ -4,10 +4,6 @@
 # and the log of a making that failed), which never go beside the prefix.
 # Read by the mingw-w64 toolchain and by the Windows leg of a native build,
 # which passes the leg its own WINEPREFIX and SUM_AND_ID_WINE_SETUP.
-#
-# Debian's wine64 package installs only the loader and the server, outside
-# PATH; its wine package adds a wrapper that asks for wine32, which nothing
-# here needs. Newer Wine has only the loader wine.
 
 # A Wine that the cache names but that was removed since is looked for anew.
 foreach(tool IN ITEMS WINE WINESERVER)
@@ -15,6 +11,10 @@ foreach(tool IN ITEMS WINE WINESERVER)
     unset(${tool} CACHE)
   endif()
 endforeach()
+# Debian's wine64 package installs only the loader and the server, outside
+# PATH; its wine package adds a wrapper that asks for wine32, which nothing
+# here needs. Newer Wine has only the loader wine. A Wine that does not tell
+# its version is none.
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
 find_program(WINESERVER wineserver PATHS /usr/lib/wine)
 if(NOT WINE OR NOT WINESERVER)

@@ -1,11 +1,10 @@
 # Checks the release's NOTICES.txt: it opens with the program's own licence,
-# the LICENSE in full, and gives each entry of ENTRIES (package|terms|file:
-# the package, words of the terms it names, and a file of it that the link
-# took) and holds each text in TEXTS, the licences that must go with the
-# program. Then it shows that a file the notices know nothing of stops the
+# the LICENSE in full, and gives each entry of ENTRIES (terms|file: words of
+# the terms, and a file under them that the link took) and holds each text in
+# TEXTS, the licences that must go with the program. Then it shows that a file the notices know nothing of stops the
 # release: the link map with a member of libstdc++ added, or with a member of
 # libgcc that the list of terms does not name, must make
-# release_records.cmake fail, naming the file, and write no notices.
+# release_notices.cmake fail, naming the file, and write no notices.
 #
 #   cmake -DNOTICES=<NOTICES.txt> -DLICENSE=<LICENSE> -DENTRIES=<entries>
 #         -DTEXTS=<texts> -DMAP=<link map> -DCOMPILER=<c++>
@@ -26,13 +25,12 @@ if(at LESS 0 OR at GREATER 200)
 endif()
 foreach(entry IN LISTS ENTRIES)
   string(REPLACE "|" ";" entry "${entry}")
-  list(GET entry 0 package)
-  list(GET entry 1 terms)
-  list(GET entry 2 file)
+  list(GET entry 0 terms)
+  list(GET entry 1 file)
   escape("${file}" file_pattern)
-  # "- package version:", a line of its terms, then its files, one a line.
-  if(NOT notices MATCHES "\n- ${package}(:[a-z0-9]+)? [^ \n]+:\n  [^\n]*${terms}[^\n]*\n(    [^\n]+\n)*    ${file_pattern}\n")
-    message(SEND_ERROR "NOTICES.txt does not give ${file} of ${package} under '${terms}'")
+  # "- " and a line of the terms, then their files, one a line.
+  if(NOT notices MATCHES "\n- [^\n]*${terms}[^\n]*\n(    [^\n]+\n)*    ${file_pattern}\n")
+    message(SEND_ERROR "NOTICES.txt does not give ${file} under '${terms}'")
   endif()
 endforeach()
 foreach(text IN LISTS TEXTS)
@@ -57,14 +55,17 @@ foreach(planted IN ITEMS "${libstdcxx}(eh_alloc.o)" "${libgcc}(_muldc3.o)")
     planted_map "${map}")
   file(WRITE "${SCRATCH}/${id}.map" "${planted_map}")
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" -DMAP=${SCRATCH}/${id}.map -DDEPFILE=${SCRATCH}/none.d
-      -DNOTICES=${SCRATCH}/NOTICES.txt -DBUILDINFO=${SCRATCH}/buildinfo -DSOURCE=${SCRATCH}
-      -DPROGRAM=program -DTARGET=target -DCOMPILER=${COMPILER} -DCPACK=${CMAKE_CPACK_COMMAND}
-      -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/release_records.cmake
+    COMMAND "${CMAKE_COMMAND}" -DMAP=${SCRATCH}/${id}.map
+      -DNOTICES=${SCRATCH}/NOTICES.txt -DSOURCE=${SCRATCH}
+      -DPROGRAM=program -DTARGET=target -DCOMPILER=${COMPILER}
+      -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/release_notices.cmake
     RESULT_VARIABLE status ERROR_VARIABLE error)
   escape("${name}" name_pattern)
   string(REGEX REPLACE "[ \n]+" " " error "${error}")
-  if(status EQUAL 0 OR NOT error MATCHES " ${name_pattern} from the Debian package [^ ]+ into the program")
+  cmake_path(GET planted PARENT_PATH folder)
+  cmake_path(NORMAL_PATH folder)
+  escape("${folder}" folder_pattern)
+  if(status EQUAL 0 OR NOT error MATCHES " ${name_pattern} from ${folder_pattern} into the program")
     message(SEND_ERROR "a link that puts in ${name} does not stop the release: ${status}\n${error}")
   endif()
   if(EXISTS "${SCRATCH}/NOTICES.txt")

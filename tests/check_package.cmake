@@ -3,13 +3,10 @@
 #
 #   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
 #         -DDIRECTORY=<output> -DPROGRAM=<path inside> -DDOCS=<paths inside>
-#         -DSOURCE=<source tree> [-DRELEASE=ON -DMUST=<packages> -DSTRIP=<strip>]
-#         -P check_package.cmake
+#         -DSOURCE=<source tree> -P check_package.cmake
 #
 # PROGRAM and DOCS are paths below the archive's top directory; DOCS are the
-# README, the LICENSE and, in a release, NOTICES.txt. A release leaves a
-# buildinfo file beside the archive, which names at least the packages in
-# MUST and the one whose STRIP ran.
+# README, the LICENSE and, in a release, NOTICES.txt.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -143,69 +140,4 @@ if(archive_name MATCHES "\\.zip$")
   if(utf8 EQUAL 0)
     message(SEND_ERROR "the ZIP does not mark ${PROGRAM} as UTF-8")
   endif()
-endif()
-
-# A release's buildinfo, in the form of deb-buildinfo(5), names the archive
-# with its size and hash, the source commit, and each Debian package with the
-# version that dpkg-query reports now.
-if(RELEASE)
-  set(buildinfo "${DIRECTORY}/${top}.buildinfo")
-  file(READ "${buildinfo}" record)
-  file(SIZE "${archive}" size)
-  execute_process(COMMAND git -C "${SOURCE}" rev-parse HEAD
-    OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  execute_process(COMMAND git -C "${SOURCE}" status --porcelain --untracked-files=no
-    OUTPUT_VARIABLE changes ERROR_QUIET)
-  if(changes)
-    string(APPEND commit " (uncommitted changes)")
-  endif()
-  string(REGEX REPLACE "-[0-9.]+-.*" "" source "${archive_name}")
-  string(REGEX REPLACE "^[^-]+-([0-9.]+)-.*" "\\1" version "${archive_name}")
-  execute_process(COMMAND dpkg --print-architecture
-    OUTPUT_VARIABLE build_architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(fields
-    "^Format: 1\\.0\n"
-    "\nSource: ${source}\n"
-    "\nBinary: ${archive_name}\n"
-    "\nArchitecture: (musl-linux|windows)-(amd64|arm64)\n"
-    "\nVersion: ${version}\n"
-    "\nChecksums-Sha256:\n ${hash} ${size} ${archive_name}\n"
-    "\nBuild-Origin: Debian\n"
-    "\nBuild-Architecture: ${build_architecture}\n"
-    "\nBuild-Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9][0-9] [A-Z][a-z][a-z] 20[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\+0000\n"
-    "\nInstalled-Build-Depends:\n"
-    "\nEnvironment:\n CFLAGS=\"\"\n CPPFLAGS=\"\"\n CXXFLAGS=\"\"\n LDFLAGS=\"\"\n SOURCE_DATE_EPOCH=\"[0-9]+\"\n$")
-  if(commit)
-    list(APPEND fields "\nSource-Commit: ${commit}\n")
-  endif()
-  foreach(field IN LISTS fields)
-    string(REPLACE "(uncommitted changes)" "\\(uncommitted changes\\)" field "${field}")
-    if(NOT record MATCHES "${field}")
-      string(REPLACE "\n" "\\n" shown "${field}")
-      message(SEND_ERROR "${buildinfo} has no line that matches '${shown}'")
-    endif()
-  endforeach()
-
-  string(REGEX MATCHALL "\n [^ \n]+ \\(= [^)\n]+\\)" packages "${record}")
-  set(names "")
-  foreach(entry IN LISTS packages)
-    string(REGEX REPLACE "^\n ([^ ]+) \\(= (.*)\\)$" "\\1;\\2" entry "${entry}")
-    list(GET entry 0 package)
-    list(GET entry 1 recorded)
-    list(APPEND names "${package}")
-    execute_process(COMMAND dpkg-query -W -f=\${Version} "${package}" OUTPUT_VARIABLE version)
-    if(NOT version STREQUAL recorded)
-      message(SEND_ERROR "${buildinfo}: ${package} ${recorded}, but dpkg-query reports '${version}'")
-    endif()
-  endforeach()
-  # Where dpkg diverts the strip that ran, the file there is the diverting package's.
-  execute_process(COMMAND dpkg-divert --listpackage "${STRIP}"
-    OUTPUT_VARIABLE diverter OUTPUT_STRIP_TRAILING_WHITESPACE)
-  foreach(package IN LISTS MUST diverter)
-    set(found ${names})
-    list(FILTER found INCLUDE REGEX "^${package}(:[a-z0-9]+)?$")
-    if(NOT found)
-      message(SEND_ERROR "${buildinfo} names no package ${package}")
-    endif()
-  endforeach()
 endif()

@@ -6,7 +6,8 @@
 #         -DSOURCE=<source tree> -P check_package.cmake
 #
 # PROGRAM and DOCS are paths below the archive's top directory; DOCS are the
-# README, the LICENSE and, in a release, NOTICES.txt.
+# README, the LICENSE, in a release NOTICES.txt, and but for Windows the
+# manual page.
 
 cmake_minimum_required(VERSION 3.25)
 

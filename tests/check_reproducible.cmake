@@ -10,11 +10,12 @@
 #         [-DTREES=one;second-tree]
 #         [-DTREE=<one|second-tree> [-DLATER=ON] -DSOURCE=<source tree>
 #          -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]
-#          [-DCHECKS=<name=value;...>]]
+#          [-DCXX_FLAGS=<flags>] [-DLINKER_FLAGS=<flags>] [-DCHECKS=<name=value;...>]]
 #         -P check_reproducible.cmake
 #
-# CHECKS are the results of the compiler checks that the calling tree made
-# with the same compiler, so that the builds need not make them again.
+# CXX_FLAGS and LINKER_FLAGS are the calling tree's, and CHECKS the results of
+# the compiler checks that it made with the same compiler, so that the builds
+# need not make them again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -46,6 +47,7 @@ if(LATER)
 endif()
 
 set(options -DCMAKE_BUILD_TYPE=${config} -DCMAKE_CXX_COMPILER=${CXX}
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
   -DBUILD_TESTING=OFF)
 if(TOOLCHAIN)
   list(APPEND options --toolchain "${TOOLCHAIN}")

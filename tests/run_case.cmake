@@ -87,22 +87,37 @@ function(compare what expected actual)
   endif()
 endfunction()
 
+# Under an emulator, a run that ends with status 1 having written nothing did
+# not run the program, which writes its lines or a message; Wine 8 has ended
+# one so, seldom, right after making a new prefix. Such a run is made again.
 foreach(run RANGE 1 ${runs})
-  file(REMOVE "${out}" "${err}")
-  execute_process(
-    COMMAND ${before} ${EMULATOR} "${PROGRAM}" ${args}
-    ${after}
-    ${stdin} OUTPUT_FILE "${stdout}" ERROR_FILE "${err}"
-    WORKING_DIRECTORY "${directory}"
-    RESULTS_VARIABLE status)
+  foreach(attempt RANGE 1 2)
+    file(REMOVE "${out}" "${err}")
+    execute_process(
+      COMMAND ${before} ${EMULATOR} "${PROGRAM}" ${args}
+      ${after}
+      ${stdin} OUTPUT_FILE "${stdout}" ERROR_FILE "${err}"
+      WORKING_DIRECTORY "${directory}"
+      RESULTS_VARIABLE status)
+    set(actual_out "")
+    if(stdout STREQUAL out)
+      file(READ "${out}" actual_out HEX)
+    endif()
+    file(READ "${err}" actual_err HEX)
+    list(GET status 0 program_status)
+    if(NOT EMULATOR OR NOT program_status STREQUAL "1" OR NOT actual_out STREQUAL ""
+        OR NOT actual_err STREQUAL "" OR attempt EQUAL 2)
+      break()
+    endif()
+    message(STATUS "The emulator ended the program with status 1 before it wrote "
+      "anything: running it again")
+  endforeach()
 
   if(NOT status STREQUAL expected_status)
     message(SEND_ERROR "exit status: expected ${expected_status}, actual ${status}")
   endif()
   if(stdout STREQUAL out)
-    file(READ "${out}" actual_out HEX)
     compare("standard output" "${expected_out}" "${actual_out}")
   endif()
-  file(READ "${err}" actual_err HEX)
   compare("standard error" "${expected_err}" "${actual_err}")
 endforeach()

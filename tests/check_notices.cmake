@@ -1,10 +1,11 @@
 # Checks the release's NOTICES.txt: it opens with the program's own licence,
 # the LICENSE in full, and gives each entry of ENTRIES (terms|file: words of
 # the terms, and a file under them that the link took) and holds each text in
-# TEXTS, the licences that must go with the program. Then it shows that a file the notices know nothing of stops the
-# release: the link map with a member of libstdc++ added, or with a member of
-# libgcc that the list of terms does not name, must make
-# release_notices.cmake fail, naming the file, and write no notices.
+# TEXTS, the licences that must go with the program. Then it shows that a
+# file the notices know nothing of stops the release: the link map with a
+# member of libstdc++ added, or with a member of libgcc that the list of
+# terms does not name, must make release_notices.cmake fail, naming the file,
+# and write no notices.
 #
 #   cmake -DNOTICES=<NOTICES.txt> -DLICENSE=<LICENSE> -DENTRIES=<entries>
 #         -DTEXTS=<texts> -DMAP=<link map> -DCOMPILER=<c++>

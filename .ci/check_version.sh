@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Usage: bash .ci/check_version.sh [tag]
+# debian/changelog's top entry gives the version, which CMake, and so the
+# archives and the manual page, read from it. Given a tag, checks that the
+# tag is v and that version, and that the entry is released: dch -r has
+# named its distribution, in place of UNRELEASED.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+version=$(dpkg-parsechangelog -SVersion)
+distribution=$(dpkg-parsechangelog -SDistribution)
+if [[ ! $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+  echo "debian/changelog's version $version is not three numbers, as 1.2.3" >&2
+  exit 1
+fi
+if [ $# -gt 0 ]; then
+  if [ "$1" != "v$version" ]; then
+    echo "the tag $1 is not v$version, the version of debian/changelog" >&2
+    exit 1
+  fi
+  if [ "$distribution" = UNRELEASED ]; then
+    echo "debian/changelog's entry for $version is UNRELEASED: release it with dch -r" >&2
+    exit 1
+  fi
+fi
+echo "version $version, $distribution"

@@ -33,3 +33,10 @@ set(ENV{TZ} UTC)
 include(${CMAKE_CURRENT_LIST_DIR}/utf8_locale.cmake)
 set(ENV{LC_ALL} ${utf8_locale})
 
+# A release's tree whose tests have not all passed since its last build is
+# not packed (tests/test_run.cmake); the archive's own test packs it in the
+# run, and unsets CPACK_SUM_AND_ID_TESTS_PASSED.
+if(CPACK_SUM_AND_ID_TESTS_PASSED AND NOT EXISTS "${CPACK_SUM_AND_ID_TESTS_PASSED}")
+  message(FATAL_ERROR "The tests of this release's tree have not all passed since its last "
+    "build, or their run was stopped: run them (ctest), then pack it")
+endif()

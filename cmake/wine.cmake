@@ -54,4 +54,18 @@ else()
   string(REGEX REPLACE "^-|-$" "" wine_version "${wine_version}")
   set(wine_prefix "${wine_cache}/${wine_version}")
 endif()
+# The tests hand the path on in CMake lists and command lines, which a ';',
+# a newline or a quote would split or end; a file is no folder.
+if(wine_prefix MATCHES "([;\n\"])")
+  set(character "'${CMAKE_MATCH_1}'")
+  if(CMAKE_MATCH_1 STREQUAL "\n")
+    set(character "a newline")
+  endif()
+  message(FATAL_ERROR "The Wine prefix for the tests, ${wine_prefix}, holds ${character}, "
+    "which the tests cannot pass on: name another folder with -DWINEPREFIX")
+endif()
+if(EXISTS "${wine_prefix}" AND NOT IS_DIRECTORY "${wine_prefix}")
+  message(FATAL_ERROR "The Wine prefix for the tests, ${wine_prefix}, is a file: "
+    "name a folder with -DWINEPREFIX")
+endif()
 set(wine_unfinished "${wine_prefix}/.sum_and_id-unfinished")

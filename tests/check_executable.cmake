@@ -21,10 +21,10 @@ set(ENV{LC_ALL} C)
 # command line in the ANSI code page cannot spell the program's Hangul unless
 # that code page is Korean, and the headers do not depend on the name.
 cmake_path(GET PROGRAM EXTENSION LAST_ONLY extension)
-file(REMOVE_RECURSE "${SCRATCH}")
-file(MAKE_DIRECTORY "${SCRATCH}")
-file(COPY_FILE "${PROGRAM}" "${SCRATCH}/program${extension}")
-set(PROGRAM "${SCRATCH}/program${extension}")
+include(${CMAKE_CURRENT_LIST_DIR}/sharing.cmake)
+own_folder(scratch "${SCRATCH}")
+file(COPY_FILE "${PROGRAM}" "${scratch}/program${extension}")
+set(PROGRAM "${scratch}/program${extension}")
 
 cmake_path(GET READER STEM reader)
 string(TOLOWER "${reader}" reader)

@@ -1,4 +1,5 @@
-# Makes the release archive with CPack, as the release presets do, checks its
+# Makes the release archive with CPack, as the release presets do, in the
+# test run that a release's tree must pass before it is packed, checks its
 # checksum file, and unpacks it for the tests that run and read the program.
 #
 #   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
@@ -19,6 +20,7 @@ set(ENV{LC_ALL} ${utf8_locale})
 file(REMOVE_RECURSE "${DIRECTORY}")
 execute_process(
   COMMAND "${CPACK}" --config "${CONFIG_FILE}" -C "${CONFIG}" -B "${DIRECTORY}"
+    -D CPACK_SUM_AND_ID_TESTS_PASSED=
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpack failed: ${status}")

@@ -7,7 +7,7 @@
 # "one" gives them none, so that they take the clock's.
 #
 #   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
-#         [-DTREES=one;second-tree]
+#         -DLOCKS=<folder of locks> [-DTREES=one;second-tree]
 #         [-DTREE=<one|second-tree> [-DLATER=ON] -DSOURCE=<source tree>
 #          -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]
 #          [-DCXX_FLAGS=<flags>] [-DLINKER_FLAGS=<flags>] [-DCHECKS=<name=value;...>]]
@@ -15,12 +15,16 @@
 #
 # CXX_FLAGS and LINKER_FLAGS are the calling tree's, and CHECKS the results of
 # the compiler checks that it made with the same compiler, so that the builds
-# need not make them again.
+# need not make them again. Each tree is another test run's to build while
+# that run holds its lock in LOCKS.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/sharing.cmake)
 
 set(config RelWithDebInfo)
 if(DEFINED TREES)
+  list(TRANSFORM TREES PREPEND reproducible- OUTPUT_VARIABLE locks)
+  take_locks("${LOCKS}" ${locks})
   set(programs "")
   foreach(tree IN LISTS TREES)
     list(APPEND programs "${WORK}/${tree}/install/${PROGRAM}")
@@ -38,6 +42,7 @@ if(DEFINED TREES)
   return()
 endif()
 
+take_locks("${LOCKS}" reproducible-${TREE})
 unset(ENV{SOURCE_DATE_EPOCH})
 if(LATER)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
@@ -56,12 +61,14 @@ foreach(check IN LISTS CHECKS)
   list(APPEND options "-D${check}")
 endforeach()
 
-# A build without its tests reads the top-level files and cmake/.
+# A build without its tests reads the top-level files, cmake/ and the
+# version in debian/changelog.
 file(GLOB files LIST_DIRECTORIES false "${SOURCE}/*")
 set(source "${WORK}/${TREE}/source")
 set(build "${WORK}/${TREE}/build")
 file(REMOVE_RECURSE "${WORK}/${TREE}")
 file(COPY ${files} "${SOURCE}/cmake" DESTINATION "${source}")
+file(COPY "${SOURCE}/debian/changelog" DESTINATION "${source}/debian")
 execute_process(
   COMMAND "${CMAKE_CTEST_COMMAND}"
     --build-and-test "${source}" "${build}"

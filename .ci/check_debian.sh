@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Usage: bash .ci/check_debian.sh (from .ci/run)
+# The Debian packages: the release as RELEASING.md makes it, lintian, a
+# clean tree after every build, a buildd's build, the same bytes from
+# another user, disk, path and checkout, autopkgtest and piuparts on Debian
+# 12 and 13, and reprotest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/functions.sh
+profile=pkg.sum-and-id.release
+# dpkg-buildflags lets an exported CXXFLAGS replace its own flags: warnings
+# are errors through DEB_CXXFLAGS_APPEND.
+unset CXXFLAGS
+export DEB_CXXFLAGS_APPEND=-Werror
+
+# The release, from a fresh clone whose parent folder takes what
+# dpkg-buildpackage writes: the source package, the amd64 .deb with the
+# release archives, which its .changes and .buildinfo list with their sizes
+# and hashes, then the arm64 .deb, whose cross build warns of no tests. No
+# process that a build started runs on after it.
+debs=$(mktemp -d)
+git clone -q . "$debs/sum-and-id"
+(cd "$debs/sum-and-id" && dpkg-buildpackage -F --no-sign -P$profile &&
+  dpkg-buildpackage -aarm64 -b --no-sign) 2>&1 | tee "$debs/build.log"
+if grep -F 'dh: warning:' "$debs/build.log"; then exit 1; fi
+if grep -lsz "^WINEPREFIX=$debs/" /proc/[0-9]*/environ; then
+  echo "Wine runs on after dpkg-buildpackage" >&2
+  exit 1
+fi
+cd "$debs"
+lintian --pedantic --fail-on error,warning ./*.changes
+ls -l
+sha256sum -c ./*.sha256
+for file in *.tar.gz *.zip *.sha256; do
+  line=" $(sha256sum < "$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
+  grep -qxF -- "$line" ./*_amd64.buildinfo && grep -qxF -- "$line" ./*_amd64.changes
+done
+grep -qx ' musl-dev:arm64 (= [^)]*),' ./*_amd64.buildinfo
+grep -qx " DEB_BUILD_PROFILES=\"$profile\"" ./*_amd64.buildinfo
+release=(*_amd64.deb *.tar.gz *.zip *.sha256)
+# After builds with the profile and for arm64, and then one without the
+# profile, the source package is the first one, made from the fresh clone.
+# The tree and its build/ are copied for them, so that these files stay.
+again=$(mktemp -d)
+cp -a sum-and-id "$again/"
+(cd "$again/sum-and-id" && dpkg-buildpackage -S --no-sign) > /dev/null
+cmp ./*.tar.xz "$again"/*.tar.xz
+(cd "$again/sum-and-id" && dpkg-buildpackage -b --no-sign && dpkg-buildpackage -S --no-sign) > /dev/null
+cmp ./*.tar.xz "$again"/*.tar.xz
+rm -rf "$again"
+cd - > /dev/null
+
+# The same files and Installed-Build-Depends from another user, disk, path,
+# checkout and PATH: as the user that CI makes, without fakeroot (an empty
+# node over it), with ccache first on PATH, in a tmpfs (whose folders list
+# their files in another order than this disk), at a path with a space and
+# Hangul, in a clone made with core.autocrlf=true. There the README's test
+# command passes too. Wine's server sees only the mounts of its own
+# namespace, so the tests there make a prefix of their own, in a home in the
+# tmpfs; the PID namespace ends that server with the rest.
+id -u sum-and-id-build > /dev/null 2>&1 ||
+  useradd --system --user-group --no-create-home --shell /usr/sbin/nologin sum-and-id-build
+area=$(mktemp -d)
+unshare --mount --pid --fork bash -euc '
+  mount --make-rprivate /
+  mount -t tmpfs tmpfs "$1"
+  if fakeroot=$(command -v fakeroot); then mount --bind /dev/null "$fakeroot"; fi
+  source="$1/with space/도레미/sum-and-id"
+  git -c core.autocrlf=true clone -q . "$source"
+  mkdir "$1/home" "$1/ccache"
+  chown -R sum-and-id-build: "$1"
+  cd "$source"
+  runuser -u sum-and-id-build -- env HOME="$1/home" PATH="/usr/lib/ccache:$PATH" \
+    CCACHE_DIR="$1/ccache" sh -euc "CXXFLAGS=-Werror cmake --workflow --preset default
+      dpkg-buildpackage -b --no-sign -P$3"
+  test -n "$(find "$1/ccache" -type f -newer "$source/debian/rules" -print -quit)"
+  cd ..
+  for file in "${@:4}"; do cmp "$file" "$2/$file"; done
+  for buildinfo in "$PWD"/*_amd64.buildinfo "$2"/*_amd64.buildinfo; do
+    sed -n "/^Installed-Build-Depends:/,/^[^ ]/{/^ /p}" "$buildinfo" > "$buildinfo.depends"
+  done
+  test -s "$(echo "$2"/*_amd64.buildinfo.depends)"
+  cmp ./*_amd64.buildinfo.depends "$2"/*_amd64.buildinfo.depends' \
+  bash "$area" "$debs" "$profile" "${release[@]}"
+rmdir "$area"
+
+# A buildd's build: in a clean Debian 12 root of amd64 alone, where apt-get
+# build-dep installs what debian/control names beside dpkg's own tools, the
+# default build makes the same .deb. With arm64 added and the profile's
+# build dependencies, the release build there makes the same archives.
+clean=$(mktemp -d)
+mmdebstrap --variant=apt --include=ca-certificates,git bookworm "$clean/root"
+git clone -q . "$clean/root/sum-and-id"
+in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
+  DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc '
+    apt-get update
+    apt-get install -y --no-install-recommends dpkg-dev debhelper
+    apt-get build-dep -y ./sum-and-id
+    cd sum-and-id && dpkg-buildpackage -b --no-sign'
+(cd "$clean/root" && for file in *_amd64.deb; do cmp "$file" "$debs/$file"; done)
+in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
+  DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc "
+    dpkg --add-architecture arm64 && apt-get update
+    apt-get build-dep -y -P$profile ./sum-and-id
+    cd sum-and-id && dpkg-buildpackage -b --no-sign -P$profile"
+(cd "$clean/root" && for file in "${release[@]}"; do cmp "$file" "$debs/$file"; done)
+rm -rf "$clean"
+
+# On Debian 12 and 13: autopkgtest runs debian/tests against the installed
+# .deb, and piuparts installs and purges it, and upgrades to it from the
+# .deb of the release before where there is one, in clean roots that
+# mmdebstrap makes. autopkgtest's unshare backend unpacks a root tarball as
+# a user namespace's root, which needs subordinate ids.
+grep -q '^root:' /etc/subuid || usermod --add-subuids 200000-265535 --add-subgids 200000-265535 root
+previous=$(mktemp -d)
+# The newest tag before this commit, which may be a release's own.
+if tag=$(git describe --tags --abbrev=0 --match 'v*' HEAD^ 2> /dev/null); then
+  git clone -q --branch "$tag" . "$previous/sum-and-id"
+  (cd "$previous/sum-and-id" &&
+    DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b --no-sign -Pnocheck) > /dev/null
+  rm -rf "$previous/sum-and-id"
+  (cd "$previous" && apt-ftparchive packages . > Packages)
+  upgrade=(--bindmount="$previous" --extra-repo="deb [trusted=yes] file://$previous ./")
+else
+  echo "piuparts: no release tag, so no upgrade to test"
+  upgrade=()
+fi
+roots=$(mktemp -d)
+for suite in bookworm trixie; do
+  mmdebstrap --variant=apt --include=apt-utils --skip=cleanup/apt/lists "$suite" "$roots/$suite.tar.gz"
+  autopkgtest "$debs"/sum-and-id_*_amd64.deb "$debs"/sum-and-id_*.dsc -- \
+    unshare --release "$suite" --tarball "$roots/$suite.tar.gz"
+  # apt-utils makes this folder once the root is made.
+  piuparts --distribution="$suite" --basetgz="$roots/$suite.tar.gz" \
+    --ignore=/var/cache/debconf/tmp.ci/ "${upgrade[@]}" "$debs"/sum-and-id_*_amd64.deb
+done
+rm -rf "$previous"
+
+# Debian 13's lintian finds no error and no warning either.
+mkdir "$roots/trixie"
+tar -xzf "$roots/trixie.tar.gz" -C "$roots/trixie"
+find "$debs" -maxdepth 1 -type f -exec cp {} "$roots/trixie/tmp/" \;
+in_root "$roots/trixie" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive sh -euc '
+  apt-get install -y --no-install-recommends lintian > /dev/null
+  cd /tmp && lintian --pedantic --fail-on error,warning ./*.changes'
+rm -rf "$roots"
+
+# reprotest builds the source package twice, with the release profile and
+# without the tests (faketime's preloaded library opens its shared memory as
+# file descriptor 1 in a program started with standard output closed), the
+# second time varying all it can here: the environment, the build path, the
+# kernel, ASLR, the CPU count, the clock (faketime), the user and group (the
+# user that CI makes), the host and domain names, the home, the locale, the
+# exec path, the time zone and the umask; the file order needs FUSE, which
+# this machine refuses. The two must be the same, and the same as the
+# packages and archives above; diffoscope shows a difference. reprotest
+# 0.7.23 runs "sudo -h localhost", which sudo 1.9 refuses: it runs here with
+# plain sudo.
+rebuild=$(mktemp -d)
+cp "$debs"/sum-and-id_*.dsc "$debs"/sum-and-id_*.tar.xz "$rebuild/"
+(cd "$rebuild" && DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=$profile /usr/bin/python3 -c '
+import sys, reprotest, reprotest.build
+reprotest.build.SUDO[:] = ["sudo"]
+sys.exit(reprotest.main())' \
+  --vary=-fileordering,user_group.available+=sum-and-id-build:sum-and-id-build \
+  --vary=domain_host.use_sudo=1 --store-dir "$rebuild/builds" \
+  sum-and-id_*.dsc '*_amd64.deb *.tar.gz *.zip *.sha256' -- null)
+(cd "$rebuild/builds/control/source-root" &&
+  for file in "${release[@]}"; do cmp "$file" "$debs/$file"; done)
+rm -rf "$rebuild" "$debs"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Usage: bash .ci/check_hosts.sh (from .ci/run)
+# The tests on hosts that CI stands in for: one without /dev/full, a
+# Windows host, a host that cannot run arm64 programs, and an arm64 host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# A host without /dev/full (macOS, the BSDs), stood in for by a mount
+# namespace whose /dev holds only the nodes that the tests use.
+unshare --mount sh -euc '
+  mount --make-rprivate /
+  dev=$(mktemp -d)
+  mount -t tmpfs tmpfs "$dev"
+  for node in null zero random urandom; do
+    touch "$dev/$node"
+    mount --bind "/dev/$node" "$dev/$node"
+  done
+  ln -s /proc/self/fd "$dev/fd"
+  mount --rbind "$dev" /dev
+  test ! -e /dev/full
+  exec cmake --workflow --preset default --fresh'
+
+# A Windows host, stood in for by the toolchain without cross-compiling: its
+# own tests are the Windows tests, and it defines no Wine leg.
+cmake --preset windows -B build/windows-host -DCMAKE_CROSSCOMPILING=FALSE --fresh
+if ctest --test-dir build/windows-host -N | grep -q ': windows$'; then
+  echo "a Windows-host configure defines the Wine leg" >&2
+  exit 1
+fi
+cmake --build build/windows-host
+ctest --test-dir build/windows-host --output-on-failure --no-tests=error
+
+# A cross build on a host that cannot run its programs: without qemu-user
+# (an empty node over it), the arm64 workflow still builds and reports the
+# cases skipped. Outside CI, where that is an error.
+unshare --mount sh -euc '
+  mount --make-rprivate /
+  mount --bind /dev/null "$(command -v qemu-aarch64)"
+  env -u CI cmake --workflow --preset arm64 --fresh' > build/arm64-no-qemu.log
+grep -q 'plain .*Skipped' build/arm64-no-qemu.log
+test -x build/arm64/31408도레미2
+
+# An arm64 host, stood in for by a uname that answers aarch64, from which CMake
+# takes the host's processor: under CI its Wine runs no x86-64 programs, so the
+# Windows leg is skipped, not an error.
+fake=$PWD/build/uname-aarch64
+mkdir -p "$fake"
+printf '#!/bin/sh\n[ "$1" = -m ] && echo aarch64 || exec /usr/bin/uname "$@"\n' > "$fake/uname"
+chmod +x "$fake/uname"
+PATH=$fake:$PATH CI=true cmake --preset default -B build/arm64-host --fresh
+cmake --build build/arm64-host
+ctest --test-dir build/arm64-host --output-on-failure --no-tests=error -j 8 |
+  tee build/arm64-host/ctest.log
+grep -q 'windows (Skipped)' build/arm64-host/ctest.log

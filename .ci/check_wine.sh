@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Usage: bash .ci/check_wine.sh (from .ci/run, after build/default is configured)
+# The tests' Wine prefix and what configure says about Wine: two runs share
+# one new prefix and leave the home alone; tools hidden or removed; a busy,
+# a bad or no home's prefix; a leg that runs no case; a program that fails
+# on every other start.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/functions.sh
+wine=$(cached WINE build/default)
+wine_folder=$(dirname "$wine")
+
+# Two build trees testing under Wine at the same time, for a user whose home
+# holds nothing yet: both pass, they share one new prefix, and the home then
+# holds the cache folder alone (Wine's menu builder writes nothing there).
+# A Windows program of the user's in that prefix runs on through a test run,
+# and writes nothing into the home either: the prefix has the menu builder off.
+home=$(mktemp -d)
+cache=$home/.cache
+for tree in one two; do
+  HOME=$home cmake --preset windows -B "build/wine-$tree" --fresh > /dev/null
+  cmake --build "build/wine-$tree" > /dev/null
+done
+ctest --test-dir build/wine-one --output-on-failure -j 8 > build/wine-one.log &
+one=$!
+ctest --test-dir build/wine-two --output-on-failure -j 8 > build/wine-two.log &
+two=$!
+wait "$one" || { cat build/wine-one.log; exit 1; }
+wait "$two" || { cat build/wine-two.log; exit 1; }
+ls -A "$cache/sum_and_id"
+test "$(ls -A "$cache/sum_and_id" | grep -v '^wine-setup$' | wc -l)" -eq 1
+test "$(ls -A "$home")" = .cache && test "$(ls -A "$cache")" = sum_and_id
+prefix=$(ls -d "$cache"/sum_and_id/wine-[0-9]*)
+env HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" ping -n 300 127.0.0.1 \
+  < /dev/null > /dev/null 2>&1 &
+user_program=$!
+ctest --test-dir build/wine-one --output-on-failure -j 8 > build/wine-one.log ||
+  { cat build/wine-one.log; exit 1; }
+kill -0 "$user_program"
+end_wine "$cache/sum_and_id"
+wait "$user_program" || true
+test "$(ls -A "$home")" = .cache && test "$(ls -A "$cache")" = sum_and_id
+rm -rf "$home"
+
+# What configure says when tools are missing, outside CI (where a missing
+# leg is an error), each hidden in a mount namespace: an empty node over
+# mingw-w64's compiler, an empty folder over Wine's. The skip names exactly
+# what is missing, and a tree whose tests run no Windows program prints no
+# prefix. A tree configured with Wine, which is then hidden as if removed,
+# skips the leg when configured again; a windows tree's tests then say that
+# Wine is gone, and do not blame the prefix.
+mingw_reason="x86_64-w64-mingw32-g++ (on Debian: apt-get install g++-mingw-w64-x86-64-posix)"
+wine_reason="Wine (on Debian: apt-get install wine64)"
+hide_mingw='mount --bind /dev/null "$(command -v x86_64-w64-mingw32-g++)"'
+hide_wine="mount -t tmpfs tmpfs '$wine_folder'"
+cmake --preset default -B build/wine-removed --fresh > /dev/null
+cmake --preset windows -B build/wine-gone --fresh > /dev/null
+cmake --build build/wine-gone > /dev/null
+for hidden in mingw wine both removed; do
+  case $hidden in
+    mingw) hide=$hide_mingw reason="$mingw_reason not found" tree=build/no-$hidden fresh=--fresh ;;
+    wine) hide=$hide_wine reason="$wine_reason not found" tree=build/no-$hidden fresh=--fresh ;;
+    both) hide="$hide_mingw; $hide_wine" reason="$mingw_reason and $wine_reason not found"
+      tree=build/no-$hidden fresh=--fresh ;;
+    removed) hide=$hide_wine reason="$wine_reason not found" tree=build/wine-removed fresh= ;;
+  esac
+  unshare --mount sh -euc "mount --make-rprivate /; $hide
+    env -u CI cmake --preset default -B $tree $fresh
+    ctest --test-dir $tree -R '^windows\$' -V" > "$tree.log" 2>&1
+  said "$tree.log" "skipped: $reason"
+  if said "$tree.log" "Wine prefix for the tests"; then
+    echo "$tree, which runs no Windows program, names a Wine prefix" >&2
+    exit 1
+  fi
+done
+unshare --mount sh -euc "mount --make-rprivate /; $hide_wine
+  ! ctest --test-dir build/wine-gone -R '^emulator_setup\$' --output-on-failure" > build/wine-gone.log
+said build/wine-gone.log "$wine, which configure found, is not there any more"
+
+# Wine removed after configure, without a configure of the outer tree: the
+# leg configures again, runs none of its cases, and is reported skipped.
+cmake --preset default -B build/leg-skipped --fresh > /dev/null
+cmake --build build/leg-skipped > /dev/null
+unshare --mount sh -euc "mount --make-rprivate /; $hide_wine
+  env -u CI ctest --test-dir build/leg-skipped -R '^windows\$'" > build/leg-skipped.log
+grep -q 'windows .*Skipped' build/leg-skipped.log
+
+# A prefix folder named with -DWINEPREFIX that holds other files is reported
+# at configure time; one whose path the tests cannot pass on, or a file,
+# stops configure with one message that names it.
+mkdir -p build/busy-prefix && echo notes > build/busy-prefix/notes.txt
+cmake --preset default -B build/busy --fresh -DWINEPREFIX="$PWD/build/busy-prefix" > build/busy.log 2>&1
+said build/busy.log "$PWD/build/busy-prefix holds other files; the Windows tests will stop."
+for bad in "/tmp/semi;colon|holds ';'" "/tmp/new
+line|holds a newline" '/tmp/a"quote|holds '"'\"'" "$PWD/build/busy-prefix/notes.txt|is a file"; do
+  ! cmake --preset default -B build/bad-prefix --fresh -DWINEPREFIX="${bad%%|*}" > build/bad-prefix.log 2>&1
+  said build/bad-prefix.log "${bad#*|}"
+  test ! -e /tmp/semi
+done
+
+# A user with no home and a PATH without /usr/bin, holding only the tools
+# that the build and the cases start by name: the leg runs with the compiler
+# and the Wine that configure found, and the prefix, its lock and the log of
+# a making that failed lie in the build tree's wine/ alone.
+tools=$(mktemp -d)
+for tool in make c++ as ld env sh cat; do ln -s "$(command -v "$tool")" "$tools/"; done
+env -u HOME PATH="$tools" /usr/bin/cmake --preset default -B build/no-home --fresh > /dev/null
+env -u HOME PATH="$tools" /usr/bin/cmake --build build/no-home > /dev/null
+env -u HOME PATH="$tools" /usr/bin/ctest --test-dir build/no-home -R '^windows$' --output-on-failure
+ls build/no-home/wine/wine-setup/*.lock
+test ! -e build/no-home/tests/windows/wine
+end_wine "$PWD/build/no-home/wine"
+rm -r "$tools"
+
+# A Wine whose program ends with status 1, silently, on every other start:
+# each case runs it again, and the run fails, naming them, in a windows tree
+# and through the README's test command's Windows leg. Once in a run passes,
+# and is told on the console.
+flaky=$(mktemp -d)
+printf '#!/bin/sh\ncase "$1" in *.exe)\n  n=$(cat %s/count 2>/dev/null || echo 0); echo $((n + 1)) > %s/count\n  [ $((n %% 2)) -eq 0 ] && exit 1 ;;\nesac\nexec %s "$@"\n' \
+  "$flaky" "$flaky" "$wine" > "$flaky/wine64"
+chmod +x "$flaky/wine64"
+cmake --preset windows -B build/wine-flaky --fresh -DWINE="$flaky/wine64" > /dev/null
+cmake --build build/wine-flaky > /dev/null
+! ctest --test-dir build/wine-flaky -j 8 > build/wine-flaky.log 2>&1
+said build/wine-flaky.log "more often, the program fails."
+cmake --preset default -B build/leg-flaky --fresh -DWINE="$flaky/wine64" > /dev/null
+cmake --build build/leg-flaky > /dev/null
+! ctest --test-dir build/leg-flaky -j 8 > build/leg-flaky.log 2>&1
+said build/leg-flaky.log "more often, the program fails."
+echo 0 > "$flaky/count"
+ctest --test-dir build/wine-flaky -R '^plain$' > build/wine-flaky.log 2>&1
+said build/wine-flaky.log "Wine ended the program of plain before it wrote anything; it ran again and passed"
+rm -rf "$flaky"

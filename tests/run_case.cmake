@@ -57,7 +57,8 @@ macro(compare what expected actual)
   endif()
 endmacro()
 
-# Runs one case in SCRATCH/<case>; sets failed in the caller's scope.
+# Runs one case in a folder of its own below SCRATCH; sets failed in the
+# caller's scope.
 function(run_case case)
   # "8", then "31408" and the name's three syllables in code page 949.
   set(expected_out "38${NEWLINE}3331343038b5b5b7b9b9cc${NEWLINE}")

@@ -14,15 +14,19 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# ctest writes LastTestsFailed.log in a run only if a test fails, and
+# keeps the last one for --rerun-failed: a run failed if it is newer than
+# the mark of the run's start, PASSED.started.
+set(failed "${TESTING}/Temporary/LastTestsFailed.log")
 if(BEFORE)
-  # ctest writes this file in a run only if a test fails.
-  set(files "${TESTING}/Temporary/LastTestsFailed.log")
   foreach(file IN ITEMS "${RERUNS}" "${PASSED}")
     if(file)
-      list(APPEND files "${file}")
+      file(REMOVE_RECURSE "${file}")
     endif()
   endforeach()
-  file(REMOVE_RECURSE ${files})
+  if(PASSED)
+    file(WRITE "${PASSED}.started" "")
+  endif()
   return()
 endif()
 
@@ -43,6 +47,7 @@ if(RERUNS)
   endif()
 endif()
 
-if(PASSED AND NOT EXISTS "${TESTING}/Temporary/LastTestsFailed.log")
+if(PASSED AND EXISTS "${PASSED}.started"
+    AND NOT (EXISTS "${failed}" AND "${failed}" IS_NEWER_THAN "${PASSED}.started"))
   file(WRITE "${PASSED}" "")
 endif()

@@ -11,13 +11,9 @@
 set(musl_include /usr/include/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 set(musl_lib /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 if(NOT EXISTS "${musl_include}/stdio.h" OR NOT EXISTS "${musl_lib}/rcrt1.o")
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-    set(package "musl-dev:arm64 (after dpkg --add-architecture arm64 and apt-get update)")
-  else()
-    set(package musl-dev)
-  endif()
-  message(FATAL_ERROR "musl for ${CMAKE_SYSTEM_PROCESSOR} is not installed "
-    "(no ${musl_lib}/rcrt1.o); on Debian: apt-get install ${package}")
+  include(${CMAKE_CURRENT_LIST_DIR}/install_hint.cmake)
+  install_hint(musl musl-${CMAKE_SYSTEM_PROCESSOR})
+  message(FATAL_ERROR "No ${musl_lib}/rcrt1.o: ${musl} is not installed")
 endif()
 
 foreach(file IN ITEMS include crtbeginS.o crtendS.o)

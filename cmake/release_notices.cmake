@@ -28,7 +28,7 @@ function(terms_of file name result)
   if(folder MATCHES "^/usr/lib/[a-z0-9_]+-linux-musl$"
       AND name MATCHES "^(rcrt1\\.o|crti\\.o|crtn\\.o|libc\\.a\\([^)]+\\))$")
     set(terms musl)
-  elseif(folder STREQUAL "/usr/x86_64-w64-mingw32/lib"
+  elseif(folder MATCHES "^/usr/[a-z0-9_]+-w64-mingw32/lib$"
       AND name MATCHES "^(crt2\\.o|(libmingw32|libmingwex|libmsvcrt|libkernel32)\\.a\\([^)]+\\))$")
     set(terms mingw-w64)
   elseif(folder STREQUAL gcc_runtime
@@ -48,7 +48,10 @@ endfunction()
 set(words_musl "musl, the C library: the MIT licence, whose notice must go with the program (its start files are in the public domain)")
 set(copyright_musl /usr/share/doc/musl-dev/copyright)
 set(words_mingw-w64 "mingw-w64's runtime (with its printf and gdtoa) and import libraries: the Zope Public License 2.1, with the other terms its copyright file lists, whose notices must go with the program")
-set(copyright_mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright)
+# Debian names mingw-w64's package after the processor: mingw-w64-x86-64-dev.
+string(REGEX REPLACE "^.* " "" processor "${TARGET}")
+string(REPLACE "_" "-" processor "${processor}")
+set(copyright_mingw-w64 /usr/share/doc/mingw-w64-${processor}-dev/copyright)
 set(words_gcc "GCC's runtime: the GPL 3 with the GCC Runtime Library Exception, which lets a program compiled with GCC carry it on the program's own terms and asks for no notice")
 set(words_soft-fp "GCC's soft-fp routines, for long double: the LGPL 2.1 or later, with an exception that gives unlimited permission to link them into other programs and to pass those on without any restriction from these files; it asks for no notice")
 

@@ -1,56 +1,31 @@
-# Builds the program in RelWithDebInfo from a copy of the source into a build
-# tree of its own, below WORK/TREE, and installs it there; or, given TREES,
-# compares the executables of those trees byte for byte.
-# The two trees lie at paths of different lengths and are built side by side
-# at different times: "second-tree" starts a second later (LATER) and gives
-# the tools that take the time from SOURCE_DATE_EPOCH a day earlier, while
-# "one" gives them none, so that they take the clock's.
+# Builds the program twice in RelWithDebInfo, each time from a copy of the
+# source into a build tree of its own, installs it and packs it, then
+# compares the two executables, and the two archives, byte for byte.
+# The second tree lies at a longer path, which holds a space, Hangul and the
+# characters that the shell, Make and CMake give a meaning to (brackets and
+# '#' too, but under Make, which refuses them), and is built a second later;
+# it gives the tools that take the time from SOURCE_DATE_EPOCH a day earlier,
+# while the first gives them none, so that they take the clock's. Both pack
+# with the time of debian/changelog.
 #
 #   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
-#         -DLOCKS=<folder of locks> [-DTREES=one;second-tree]
-#         [-DTREE=<one|second-tree> [-DLATER=ON] -DSOURCE=<source tree>
-#          -DGENERATOR=<generator> -DCXX=<compiler> [-DTOOLCHAIN=<file>]
-#          [-DCXX_FLAGS=<flags>] [-DLINKER_FLAGS=<flags>] [-DCHECKS=<name=value;...>]]
+#         -DSOURCE=<source tree> -DGENERATOR=<generator> -DCXX=<compiler>
+#         [-DTOOLCHAIN=<file>] [-DCXX_FLAGS=<flags>] [-DLINKER_FLAGS=<flags>]
+#         [-DCHECKS=<name=value;...>] [-DPACK=ON]
 #         -P check_reproducible.cmake
 #
 # CXX_FLAGS and LINKER_FLAGS are the calling tree's, and CHECKS the results of
 # the compiler checks that it made with the same compiler, so that the builds
-# need not make them again. Each tree is another test run's to build while
-# that run holds its lock in LOCKS.
+# need not make them again; the environment's flags are not taken. PACK,
+# where this host has the archive's writers, packs the trees too.
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/sharing.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
+foreach(variable IN ITEMS CFLAGS CPPFLAGS CXXFLAGS LDFLAGS)
+  unset(ENV{${variable}})
+endforeach()
 
 set(config RelWithDebInfo)
-if(DEFINED TREES)
-  list(TRANSFORM TREES PREPEND reproducible- OUTPUT_VARIABLE locks)
-  take_locks("${LOCKS}" ${locks})
-  set(programs "")
-  foreach(tree IN LISTS TREES)
-    list(APPEND programs "${WORK}/${tree}/install/${PROGRAM}")
-  endforeach()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${programs}
-    RESULT_VARIABLE differs)
-  if(differs)
-    foreach(program IN LISTS programs)
-      file(SIZE "${program}" size)
-      file(SHA256 "${program}" hash)
-      string(APPEND report "\n  ${size} bytes, SHA-256 ${hash}: ${program}")
-    endforeach()
-    message(FATAL_ERROR "the executables differ:${report}")
-  endif()
-  return()
-endif()
-
-take_locks("${LOCKS}" reproducible-${TREE})
-unset(ENV{SOURCE_DATE_EPOCH})
-if(LATER)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
-  string(TIMESTAMP now "%s" UTC)
-  math(EXPR yesterday "${now} - 86400")
-  set(ENV{SOURCE_DATE_EPOCH} ${yesterday})
-endif()
-
 set(options -DCMAKE_BUILD_TYPE=${config} -DCMAKE_CXX_COMPILER=${CXX}
   "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
   -DBUILD_TESTING=OFF)
@@ -61,25 +36,65 @@ foreach(check IN LISTS CHECKS)
   list(APPEND options "-D${check}")
 endforeach()
 
-# A build without its tests reads the top-level files, cmake/ and the
+# What a build without its tests reads: the top-level files, cmake/ and the
 # version in debian/changelog.
-file(GLOB files LIST_DIRECTORIES false "${SOURCE}/*")
-set(source "${WORK}/${TREE}/source")
-set(build "${WORK}/${TREE}/build")
-file(REMOVE_RECURSE "${WORK}/${TREE}")
-file(COPY ${files} "${SOURCE}/cmake" DESTINATION "${source}")
-file(COPY "${SOURCE}/debian/changelog" DESTINATION "${source}/debian")
-execute_process(
-  COMMAND "${CMAKE_CTEST_COMMAND}"
-    --build-and-test "${source}" "${build}"
-    --build-generator "${GENERATOR}"
-    --build-config ${config}
-    --build-options ${options}
-    --test-command "${CMAKE_COMMAND}" --install "${build}" --config ${config}
-      --prefix "${WORK}/${TREE}/install"
-  OUTPUT_FILE "${WORK}/${TREE}/log"
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  file(READ "${WORK}/${TREE}/log" log)
-  message(FATAL_ERROR "the build in ${TREE} failed: ${status}\n${log}")
+set(copied CMakeLists.txt 31408도레미2.cpp 31408도레미2.1.in README.md LICENSE cmake)
+own_folder(own "${WORK}")
+set(second "second tree 'a&b!{c}%~,*?=도레미")
+if(NOT GENERATOR MATCHES "Makefiles")
+  string(APPEND second " [2]#")
 endif()
+set(products "install/${PROGRAM}")
+foreach(tree IN ITEMS one "${second}")
+  set(work "${own}/${tree}")
+  file(REMOVE_RECURSE "${work}")
+  unset(ENV{SOURCE_DATE_EPOCH})
+  if(NOT tree STREQUAL "one")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+    string(TIMESTAMP now "%s" UTC)
+    math(EXPR yesterday "${now} - 86400")
+    set(ENV{SOURCE_DATE_EPOCH} ${yesterday})
+  endif()
+  foreach(file IN LISTS copied)
+    file(COPY "${SOURCE}/${file}" DESTINATION "${work}/source")
+  endforeach()
+  file(COPY "${SOURCE}/debian/changelog" DESTINATION "${work}/source/debian")
+  execute_process(
+    COMMAND "${CMAKE_CTEST_COMMAND}"
+      --build-and-test "${work}/source" "${work}/build"
+      --build-generator "${GENERATOR}"
+      --build-config ${config}
+      --build-options ${options}
+      --test-command "${CMAKE_COMMAND}" --install "${work}/build" --config ${config}
+        --prefix "${work}/install"
+    OUTPUT_FILE "${work}/log"
+    RESULT_VARIABLE status)
+  if(status EQUAL 0 AND PACK)
+    unset(ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${work}/build/CPackConfig.cmake"
+        -C ${config} -B "${work}/packages"
+      OUTPUT_FILE "${work}/pack.log" ERROR_FILE "${work}/pack.log" RESULT_VARIABLE status)
+  endif()
+  if(NOT status EQUAL 0)
+    file(READ "${work}/log" log)
+    message(FATAL_ERROR "the build in ${work} failed: ${status}\n${log}")
+  endif()
+endforeach()
+if(PACK)
+  include("${work}/build/CPackConfig.cmake")
+  list(APPEND products "packages/${CPACK_PACKAGE_FILE_NAME}.${CPACK_SUM_AND_ID_ARCHIVE}")
+endif()
+
+foreach(product IN LISTS products)
+  set(files "${own}/one/${product}" "${own}/${second}/${product}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${files} RESULT_VARIABLE differs)
+  if(differs)
+    set(report "")
+    foreach(file IN LISTS files)
+      file(SIZE "${file}" size)
+      file(SHA256 "${file}" hash)
+      string(APPEND report "\n  ${size} bytes, SHA-256 ${hash}: ${file}")
+    endforeach()
+    message(SEND_ERROR "the builds differ:${report}")
+  endif()
+endforeach()

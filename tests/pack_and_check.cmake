@@ -1,37 +1,60 @@
-# Makes the release archive with CPack, as the release presets do, in the
-# test run that a release's tree must pass before it is packed, checks its
-# checksum file, and unpacks it for the tests that run and read the program.
+# Packs the tree with CPack into a folder of its own, as the release presets
+# do, and checks what it wrote: the archive, its checksum file and CPack's
+# record. Then it unpacks the archive and runs the program in it
+# (run_case.cmake's plain case), reads its headers (check_headers.cmake,
+# stripped) and, in a release, its notices (check_notices.cmake). Last, a
+# pack that fails for a malformed SOURCE_DATE_EPOCH must leave none of
+# those files behind.
 #
 #   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
-#         -DDIRECTORY=<output> -DPROGRAM=<path inside> -DDOCS=<paths inside>
-#         -DSOURCE=<source tree> -P check_package.cmake
+#         -DSCRATCH=<directory> -DPROGRAM=<path inside>
+#         -DDOCS=<paths inside> -DSOURCE=<source tree>
+#         [-DEMULATOR=<command>] [-DNEWLINE=<hex>] [-DRERUNS=<file>]
+#         [-DREADER=<objdump> -DSYSTEM=<system> -DPROCESSOR=<processor>
+#          -DLIBRARIES=<names> -DSTATIC=<ON|OFF> -DBUILT_PROGRAM=<executable>]
+#         [-DNOTICES=<path inside> -DLICENSE=<LICENSE> -DENTRIES=<entries>
+#          -DTEXTS=<texts> -DMAP=<link map> -DCOMPILER=<c++>]
+#         -P pack_and_check.cmake
 #
-# PROGRAM and DOCS are paths below the archive's top directory; DOCS are the
-# README, the LICENSE, in a release NOTICES.txt, and but for Windows the
-# manual page.
+# PROGRAM, DOCS and NOTICES are paths below the archive's top directory;
+# DOCS are the README, the LICENSE, in a release NOTICES.txt, and but for
+# Windows the manual page. The arguments after SOURCE are the other
+# checks', as their scripts take them.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
 
 # The archive library reads and writes the program's UTF-8 name only in a
 # UTF-8 locale.
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/utf8_locale.cmake)
 set(ENV{LC_ALL} ${utf8_locale})
 
+# This pack is itself one of the tree's tests, so it does not run them first.
+own_folder(own "${SCRATCH}")
+set(DIRECTORY "${own}/packages")
 file(REMOVE_RECURSE "${DIRECTORY}")
-execute_process(
-  COMMAND "${CPACK}" --config "${CONFIG_FILE}" -C "${CONFIG}" -B "${DIRECTORY}"
-    -D CPACK_SUM_AND_ID_TESTS_PASSED=
-  RESULT_VARIABLE status)
+set(cpack "${CPACK}" --config "${CONFIG_FILE}" -C "${CONFIG}" -B "${DIRECTORY}"
+  -D CPACK_SUM_AND_ID_TEST_TREE=)
+execute_process(COMMAND ${cpack} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpack failed: ${status}")
 endif()
-
-file(GLOB archive_name RELATIVE "${DIRECTORY}" "${DIRECTORY}/*.tar.gz" "${DIRECTORY}/*.zip")
-list(LENGTH archive_name count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one archive in ${DIRECTORY}, found '${archive_name}'")
-endif()
+# The archive is named as CPack's config says.
+include("${CONFIG_FILE}")
+set(top "${CPACK_PACKAGE_FILE_NAME}")
+set(archive_name "${top}.${CPACK_SUM_AND_ID_ARCHIVE}")
 set(archive "${DIRECTORY}/${archive_name}")
+set(record "${DIRECTORY}/${top}.json")
+foreach(file IN ITEMS "${archive}" "${archive}.sha256" "${record}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "cpack wrote no ${file}")
+  endif()
+endforeach()
+file(READ "${record}" json)
+string(JSON packaged ERROR_VARIABLE error GET "${json}" packageName)
+if(error)
+  message(SEND_ERROR "CPack's record ${record} is not whole: ${error}")
+endif()
 
 # The checksum file is one line that `sha256sum -c` reads: the hash, two
 # spaces and the archive's name.
@@ -48,7 +71,6 @@ endif()
 # it; folders and the program are 0755 and the documents 0644, whatever the
 # umask. The listing gives the mode, the link count, the owner, the group and
 # the size before the date and the path (a folder's with a slash at its end).
-string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${archive_name}")
 set(expected "${top}/")
 foreach(path IN ITEMS "${PROGRAM}" ${DOCS})
   list(APPEND expected "${top}/${path}")
@@ -144,3 +166,52 @@ if(archive_name MATCHES "\\.zip$")
     message(SEND_ERROR "the ZIP does not mark ${PROGRAM} as UTF-8")
   endif()
 endif()
+
+# The program in the archive runs, and is the build's own program stripped
+# of its symbol tables; the check for that fails on the build's program.
+set(unpacked_program "${unpacked}/${PROGRAM}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${unpacked_program}"
+    "-DSCRATCH=${own}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}" "-DRERUNS=${RERUNS}"
+    -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(SEND_ERROR "the archive's program fails its plain case")
+endif()
+if(READER)
+  foreach(program IN ITEMS "${unpacked_program}" "${BUILT_PROGRAM}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -DREADER=${READER} "-DPROGRAM=${program}"
+        -DSYSTEM=${SYSTEM} -DPROCESSOR=${PROCESSOR} "-DLIBRARIES=${LIBRARIES}" -DSTATIC=${STATIC}
+        -DSTRIPPED=ON "-DSCRATCH=${own}/headers" -P "${CMAKE_CURRENT_LIST_DIR}/check_headers.cmake"
+      RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(program STREQUAL unpacked_program AND NOT status EQUAL 0)
+      message(SEND_ERROR "the archive's program: ${output}")
+    elseif(program STREQUAL BUILT_PROGRAM AND NOT output MATCHES "not stripped: ")
+      message(SEND_ERROR "the check for a stripped program passes on ${BUILT_PROGRAM}: ${output}")
+    endif()
+  endforeach()
+endif()
+if(ENTRIES)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DNOTICES=${unpacked}/${NOTICES}" "-DLICENSE=${LICENSE}"
+      "-DENTRIES=${ENTRIES}" "-DTEXTS=${TEXTS}" "-DMAP=${MAP}" "-DCOMPILER=${COMPILER}"
+      "-DSCRATCH=${own}/notices" -P "${CMAKE_CURRENT_LIST_DIR}/check_notices.cmake"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(SEND_ERROR "the archive's NOTICES.txt fails its check")
+  endif()
+endif()
+
+# SOURCE_DATE_EPOCH, where set, is a decimal integer: any other value stops
+# the pack, naming it, and leaves none of the files of the pack before.
+foreach(value IN ITEMS garbage 1e9 "" -1)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=${value}" ${cpack}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \n]+" " " output "${output}")
+  if(status EQUAL 0 OR NOT output MATCHES "SOURCE_DATE_EPOCH=${value} is not a time in seconds")
+    message(SEND_ERROR "SOURCE_DATE_EPOCH='${value}' does not stop cpack: ${status}, ${output}")
+  endif()
+  foreach(file IN ITEMS "${archive}" "${archive}.sha256" "${record}")
+    if(EXISTS "${file}")
+      message(SEND_ERROR "cpack, stopped by SOURCE_DATE_EPOCH='${value}', leaves ${file}")
+    endif()
+  endforeach()
+endforeach()

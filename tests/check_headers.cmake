@@ -1,14 +1,15 @@
 # Reads the executable's headers and checks that it depends on the system
-# alone: it loads exactly the libraries named, and on Windows it is a PE32+
-# x86-64 console program, so it runs with no DLLs beside it. With STATIC set
-# (Linux), it checks that the program is a static-pie: position-independent
-# (ELF type DYN), naming no loader, and carrying no glibc. With STRIPPED set, it also checks that
-# the executable carries no symbol table.
+# alone: it loads exactly the libraries named, and on Windows it is a console
+# program of the target's processor and word size (PE32+ for 64 bits), so it
+# runs with no DLLs beside it. With STATIC set (Linux), it checks that the
+# program is a static-pie: position-independent (ELF type DYN), naming no
+# loader, and carrying no glibc. With STRIPPED set, it also checks that the
+# executable carries no symbol table.
 #
 #   cmake -DREADER=<objdump|llvm-objdump|dumpbin> -DPROGRAM=<executable>
-#         -DSYSTEM=<Linux|Windows> -DLIBRARIES=<names, space-separated>
-#         -DSCRATCH=<directory> [-DSTATIC=ON] [-DSTRIPPED=ON]
-#         -P check_executable.cmake
+#         -DSYSTEM=<Linux|Windows> -DPROCESSOR=<CMAKE_SYSTEM_PROCESSOR>
+#         -DLIBRARIES=<names, space-separated> -DSCRATCH=<directory>
+#         [-DSTATIC=ON] [-DSTRIPPED=ON] -P check_headers.cmake
 #
 # dumpbin is MSVC's reader; its output is read as its documentation shows it.
 
@@ -21,25 +22,50 @@ set(ENV{LC_ALL} C)
 # command line in the ANSI code page cannot spell the program's Hangul unless
 # that code page is Korean, and the headers do not depend on the name.
 cmake_path(GET PROGRAM EXTENSION LAST_ONLY extension)
-include(${CMAKE_CURRENT_LIST_DIR}/sharing.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
 own_folder(scratch "${SCRATCH}")
 file(COPY_FILE "${PROGRAM}" "${scratch}/program${extension}")
 set(PROGRAM "${scratch}/program${extension}")
+
+# A PE header names the processor and, by its magic, the word size.
+if(PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(objdump_format x86-64)
+  set(dumpbin_machine "8664 machine \\(x64\\)")
+  set(pe 64)
+elseif(PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  set(objdump_format i386)
+  set(dumpbin_machine "14C machine \\(x86\\)")
+  set(pe 32)
+elseif(PROCESSOR MATCHES "^(aarch64|ARM64)$")
+  set(objdump_format aarch64-little)
+  set(dumpbin_machine "AA64 machine \\(ARM64\\)")
+  set(pe 64)
+elseif(SYSTEM STREQUAL "Windows")
+  message(FATAL_ERROR "no PE header lines known for the processor ${PROCESSOR}")
+endif()
+# objdump writes the magic as 020b, dumpbin as 20B.
+if(pe EQUAL 64)
+  set(magic_number "020b|20B")
+  set(magic_name "PE32\\+")
+else()
+  set(magic_number "010b|10B")
+  set(magic_name "PE32")
+endif()
 
 cmake_path(GET READER STEM reader)
 string(TOLOWER "${reader}" reader)
 if(reader STREQUAL "dumpbin")
   set(command "${READER}" /nologo /headers /dependents "${PROGRAM}")
   set(format_lines
-    "8664 machine \\(x64\\)"
-    "20B magic # \\(PE32\\+\\)"
+    "${dumpbin_machine}"
+    "(${magic_number}) magic # \\(${magic_name}\\)"
     "3 subsystem \\(Windows CUI\\)")
 else()
   set(command "${READER}" -f -p -h "${PROGRAM}")
-  # GNU objdump names the format pei-x86-64, llvm-objdump coff-x86-64.
+  # GNU objdump names the format pei-<processor>, llvm-objdump coff-<processor>.
   set(format_lines
-    "file format (pei|coff)-x86-64"
-    "Magic[ \t]+020b[ \t]+\\(PE32\\+\\)"
+    "file format (pei|coff)-${objdump_format}"
+    "Magic[ \t]+(${magic_number})[ \t]+\\(${magic_name}\\)"
     "Subsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
 endif()
 execute_process(COMMAND ${command} OUTPUT_VARIABLE headers RESULT_VARIABLE status)

@@ -1,0 +1,25 @@
+# Installs the build tree into a prefix of its own and runs the plain case
+# of cases.cmake on the installed program.
+#
+#   cmake -DTREE=<build tree> -DCONFIG=<config> -DSCRATCH=<directory>
+#         -DPROGRAM=<path below the prefix> [-DEMULATOR=<command>]
+#         [-DNEWLINE=<hex>] [-DRERUNS=<file>] -P check_install.cmake
+
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
+
+own_folder(own "${SCRATCH}")
+file(REMOVE_RECURSE "${own}/prefix")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${TREE}" --config "${CONFIG}"
+    --prefix "${own}/prefix"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the install failed: ${status}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${own}/prefix/${PROGRAM}"
+    "-DSCRATCH=${own}/install" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}" "-DRERUNS=${RERUNS}"
+    -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed program fails its plain case")
+endif()

@@ -9,7 +9,8 @@
 # with the time of debian/changelog.
 #
 #   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
-#         -DSOURCE=<source tree> -DGENERATOR=<generator> -DCXX=<compiler>
+#         -DSOURCE=<source tree> -DCOMMAND=<program's name>
+#         -DGENERATOR=<generator> -DCXX=<compiler>
 #         [-DTOOLCHAIN=<file>] [-DCXX_FLAGS=<flags>] [-DLINKER_FLAGS=<flags>]
 #         [-DCHECKS=<name=value;...>] [-DPACK=ON]
 #         -P check_reproducible.cmake
@@ -26,7 +27,7 @@ foreach(variable IN ITEMS CFLAGS CPPFLAGS CXXFLAGS LDFLAGS)
 endforeach()
 
 set(config RelWithDebInfo)
-set(options -DCMAKE_BUILD_TYPE=${config} -DCMAKE_CXX_COMPILER=${CXX}
+set(options -DCMAKE_BUILD_TYPE=${config} -DCMAKE_CXX_COMPILER=${CXX} -DSUM_AND_ID_COMMAND=${COMMAND}
   "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
   -DBUILD_TESTING=OFF)
 if(TOOLCHAIN)

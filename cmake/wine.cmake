@@ -3,8 +3,10 @@
 #
 # Included at configure (by the mingw-w64 toolchain, and by a native build
 # for its Windows leg), it sets WINE, WINESERVER, wine_prefix and
-# wine_emulator, the command that runs a Windows program, and says what the
-# prefix holds; wine_prefix is empty where there is no Wine. Run as a
+# wine_emulator, the command that runs a Windows program; wine_prefix is
+# empty where there is no Wine. A tree whose tests run Windows programs then
+# calls check_wine_prefix(), which refuses a prefix that the tests cannot
+# use and says what the prefix holds. Run as a
 # script before the cases, it makes the prefix if it is not whole yet and
 # starts the server, so that no case waits for Wine to start:
 #
@@ -51,9 +53,32 @@ function(wine_prefix_state result held prefix)
   endif()
 endfunction()
 
-# Says at configure where the prefix is, in a tree whose tests run Windows
-# programs.
-function(report_wine_prefix prefix)
+# At configure, in a tree whose tests run Windows programs: refuses a prefix
+# that the tests cannot use, and says where it is.
+function(check_wine_prefix prefix)
+  # The tests hand the path on in CMake lists and command lines, which a ';',
+  # a newline, a quote or a bracket without its pair would split or end; Wine
+  # makes no prefix whose path holds what a Windows file name cannot. A file
+  # is no folder.
+  set(character "")
+  set(probe "${prefix};x")
+  list(LENGTH probe items)
+  if(NOT items EQUAL 2 AND prefix MATCHES "([][])")
+    set(character "'${CMAKE_MATCH_1}' without its pair")
+  elseif(prefix MATCHES "([;\n\"*?<>|])")
+    set(character "'${CMAKE_MATCH_1}'")
+    if(CMAKE_MATCH_1 STREQUAL "\n")
+      set(character "a newline")
+    endif()
+  endif()
+  if(character)
+    message(FATAL_ERROR "The Wine prefix for the tests, ${prefix}, holds ${character}, "
+      "which the tests or Wine cannot take: name another folder with -DWINEPREFIX")
+  endif()
+  if(EXISTS "${prefix}" AND NOT IS_DIRECTORY "${prefix}")
+    message(FATAL_ERROR "The Wine prefix for the tests, ${prefix}, is a file: "
+      "name a folder with -DWINEPREFIX")
+  endif()
   wine_prefix_state(state held "${prefix}")
   if(state STREQUAL "whole")
     message(STATUS "Wine prefix for the tests: ${prefix}")
@@ -169,20 +194,6 @@ else()
   string(REGEX REPLACE "[^A-Za-z0-9.~+-]+" "-" wine_version "${wine_version}")
   string(REGEX REPLACE "^-|-$" "" wine_version "${wine_version}")
   string(APPEND wine_prefix "/${wine_version}")
-endif()
-# The tests hand the path on in CMake lists and command lines, which a ';',
-# a newline or a quote would split or end; a file is no folder.
-if(wine_prefix MATCHES "([;\n\"])")
-  set(character "'${CMAKE_MATCH_1}'")
-  if(CMAKE_MATCH_1 STREQUAL "\n")
-    set(character "a newline")
-  endif()
-  message(FATAL_ERROR "The Wine prefix for the tests, ${wine_prefix}, holds ${character}, "
-    "which the tests cannot pass on: name another folder with -DWINEPREFIX")
-endif()
-if(EXISTS "${wine_prefix}" AND NOT IS_DIRECTORY "${wine_prefix}")
-  message(FATAL_ERROR "The Wine prefix for the tests, ${wine_prefix}, is a file: "
-    "name a folder with -DWINEPREFIX")
 endif()
 wine_command(wine_emulator "${wine_prefix}")
 

@@ -12,12 +12,17 @@
 # Each file is written under a temporary name and takes its own once all
 # are whole: a full disk or an interrupted run leaves no file under a
 # release's name that is not whole. CPack's own copy of the record then
-# finds it in place and copies nothing.
+# finds it in place and copies nothing. CPack copies it even when this
+# script fails, so a failure removes CPack's record first.
 
 set(name "${CPACK_PACKAGE_FILE_NAME}.${CPACK_SUM_AND_ID_ARCHIVE}")
 set(archive "${CPACK_PACKAGE_DIRECTORY}/${name}")
 set(checksum "${archive}.sha256")
 set(record "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.json")
+macro(fail)
+  file(REMOVE "${archive}.part" "${checksum}.part" "${record}.part" "${CPACK_PACKAGE_FILES}")
+  message(FATAL_ERROR ${ARGN})
+endmacro()
 if(CPACK_SUM_AND_ID_ARCHIVE STREQUAL "zip")
   set(writer "${CPACK_SUM_AND_ID_BSDTAR}")
   set(options -cf "${archive}.part" --format zip @-)
@@ -26,7 +31,7 @@ else()
   set(options -n -9 OUTPUT_FILE "${archive}.part")
 endif()
 if(NOT CPACK_SUM_AND_ID_TAR OR NOT writer OR NOT CPACK_SUM_AND_ID_ECHO)
-  message(FATAL_ERROR "The archive is written with GNU tar, then gzip or, for a .zip, "
+  fail("The archive is written with GNU tar, then gzip or, for a .zip, "
     "bsdtar, and its checksum file with echo, which configure did not all find")
 endif()
 
@@ -35,7 +40,7 @@ endif()
 file(READ "${CPACK_PACKAGE_FILES}" json)
 string(JSON format ERROR_VARIABLE error GET "${json}" formatVersionMajor)
 if(error)
-  message(FATAL_ERROR "CPack's record ${CPACK_PACKAGE_FILES} is not whole: ${error}")
+  fail("CPack's record ${CPACK_PACKAGE_FILES} is not whole: ${error}")
 endif()
 
 execute_process(
@@ -45,8 +50,7 @@ execute_process(
   COMMAND "${writer}" ${options}
   RESULTS_VARIABLE statuses)
 if(NOT statuses MATCHES "^0;0$")
-  file(REMOVE "${archive}.part")
-  message(FATAL_ERROR "writing ${archive} failed (tar, then its writer: ${statuses})")
+  fail("writing ${archive} failed (tar, then its writer: ${statuses})")
 endif()
 
 # One line that `sha256sum -c` reads: the hash, two spaces and the name.
@@ -64,8 +68,7 @@ if(status EQUAL 0)
   file(READ "${record}.part" written_json)
 endif()
 if(NOT status EQUAL 0 OR NOT written STREQUAL "${hash}  ${name}\n" OR NOT written_json STREQUAL json)
-  file(REMOVE "${archive}.part" "${checksum}.part" "${record}.part")
-  message(FATAL_ERROR "writing ${checksum} or ${record} failed (${status}): ${error}")
+  fail("writing ${checksum} or ${record} failed (${status}): ${error}")
 endif()
 foreach(file IN ITEMS "${archive}" "${checksum}" "${record}")
   file(RENAME "${file}.part" "${file}")

@@ -9,7 +9,7 @@
 #   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
 #         -DSCRATCH=<directory> -DPROGRAM=<path inside>
 #         -DDOCS=<paths inside> -DSOURCE=<source tree>
-#         [-DEMULATOR=<command>] [-DNEWLINE=<hex>] [-DRERUNS=<file>]
+#         [-DEMULATOR=<command>] [-DNEWLINE=<hex>] [-DNOTES=<file>]
 #         [-DREADER=<objdump> -DSYSTEM=<system> -DPROCESSOR=<processor>
 #          -DLIBRARIES=<names> -DSTATIC=<ON|OFF> -DBUILT_PROGRAM=<executable>]
 #         [-DNOTICES=<path inside> -DLICENSE=<LICENSE> -DENTRIES=<entries>
@@ -171,7 +171,7 @@ endif()
 # of its symbol tables; the check for that fails on the build's program.
 set(unpacked_program "${unpacked}/${PROGRAM}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${unpacked_program}"
-    "-DSCRATCH=${own}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}" "-DRERUNS=${RERUNS}"
+    "-DSCRATCH=${own}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}" "-DNOTES=${NOTES}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

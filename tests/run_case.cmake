@@ -3,15 +3,15 @@
 # byte.
 #
 #   cmake -DPROGRAM=<executable> -DSCRATCH=<directory> [-DCASE=<name>]
-#         [-DEMULATOR=<command>] [-DNEWLINE=0d0a] [-DRERUNS=<file>]
+#         [-DEMULATOR=<command>] [-DNEWLINE=0d0a] [-DNOTES=<file>]
 #         [-DICONV=<iconv>] -P run_case.cmake
 #
 # Without CASE it runs every case that this host can run, one after another.
 # SCRATCH holds what the runs write, in a folder of this process's own;
 # EMULATOR is put in front of the program (Wine, qemu-user, chroot and a
 # root); NEWLINE is the line end of the target's text mode in hex, 0a unless
-# given; ICONV, where not given, is looked for on PATH. RERUNS is the test
-# run's record of the runs that Wine made again, a line each.
+# given; ICONV, where not given, is looked for on PATH. NOTES is the test
+# run's notes, where each run that Wine made again takes a line.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -55,7 +55,7 @@ function(run_case case)
   # Under Wine, a run that ends with status 1 having written nothing did not
   # run the program, which writes its lines or a message: Wine 8 has ended
   # one so, seldom, right after making a new prefix. Such a run is made
-  # again, and goes into the record; more than one in a test run fails it.
+  # again, and noted; more than one in a test run fails it.
   set(emulator "")
   if(EMULATOR)
     list(GET EMULATOR -1 emulator)
@@ -81,14 +81,16 @@ function(run_case case)
           OR NOT actual_out STREQUAL "" OR NOT actual_err STREQUAL "" OR attempt EQUAL 2)
         break()
       endif()
-      message(STATUS "Wine ended the program of ${test} (run ${run}) with status 1 before "
-        "it wrote anything; it runs again")
-      if(RERUNS)
-        file(APPEND "${RERUNS}" "${test} (run ${run})\n")
-        file(STRINGS "${RERUNS}" reruns)
+      string(CONCAT rerun "Wine ended the program of ${test} (run ${run}) with status 1 "
+        "before it wrote anything, and it ran again")
+      message(STATUS "${rerun}")
+      if(NOTES)
+        file(APPEND "${NOTES}" "${rerun}\n")
+        file(STRINGS "${NOTES}" reruns REGEX "^Wine ended the program of ")
         list(LENGTH reruns count)
         if(count GREATER 1)
-          list(JOIN reruns "; " reruns)
+          list(TRANSFORM reruns REPLACE "^Wine ended the program of ([^)]*[)]).*$" "\\1")
+          list(JOIN reruns ", " reruns)
           message(SEND_ERROR "Wine ended the program before it wrote anything ${count} times "
             "in one test run: ${reruns}. Once is Wine's start; more often, the program fails.")
           set(failed ON)

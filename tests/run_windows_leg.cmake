@@ -3,11 +3,11 @@
 # cache from run to run, with the compiler and the Wine that the outer
 # configure found, builds it, and runs its tests under Wine. Any failure
 # fails the leg; only a Wine that is gone since then skips it, once the
-# build has passed.
+# build has passed. The leg's tests note into NOTES, the outer test run's.
 #
 #   cmake -DSOURCE=<source tree> -DWORK=<folder> -DGENERATOR=<generator>
 #         -DCONFIG=<config> -DMINGW_CXX=<compiler> -DWINE=<wine>
-#         -DWINESERVER=<wineserver> -DWINEPREFIX=<prefix> -DRERUNS=<file>
+#         -DWINESERVER=<wineserver> -DWINEPREFIX=<prefix> -DNOTES=<file>
 #         -P run_windows_leg.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -22,7 +22,7 @@ endforeach()
 own_folder(tree "${WORK}")
 set(configure "${CMAKE_COMMAND}" -S "${SOURCE}" --preset windows -B "${tree}" -G "${GENERATOR}"
   -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_CXX_COMPILER=${MINGW_CXX}" "-DWINE=${WINE}"
-  "-DWINESERVER=${WINESERVER}" "-DWINEPREFIX=${WINEPREFIX}" "-DSUM_AND_ID_WINE_RERUNS=${RERUNS}")
+  "-DWINESERVER=${WINESERVER}" "-DWINEPREFIX=${WINEPREFIX}" "-DSUM_AND_ID_TEST_RUN_NOTES=${NOTES}")
 set(build "${CMAKE_COMMAND}" --build "${tree}" --config ${CONFIG})
 foreach(step IN ITEMS configure build)
   execute_process(COMMAND ${${step}} OUTPUT_FILE "${tree}/${step}.log" ERROR_FILE "${tree}/${step}.log"
@@ -34,8 +34,9 @@ foreach(step IN ITEMS configure build)
 endforeach()
 
 if(NOT EXISTS "${WINE}" OR NOT EXISTS "${WINESERVER}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E echo
-    "skipped: nothing here runs Windows programs: Wine, which configure found as ${WINE}, is gone")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DNAME=windows -DNOTES=${NOTES}
+    "-DREASON=nothing here runs Windows programs: Wine, which configure found as ${WINE}, is gone"
+    -P "${CMAKE_CURRENT_LIST_DIR}/skip.cmake")
   return()
 endif()
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)

@@ -13,31 +13,31 @@ profile=pkg.sum-and-id.release
 unset CXXFLAGS
 export DEB_CXXFLAGS_APPEND=-Werror
 
-# The release, from a fresh clone whose parent folder takes what
-# dpkg-buildpackage writes: the source package, the amd64 .deb with the
-# release archives, which its .changes and .buildinfo list with their sizes
-# and hashes, then the arm64 .deb, whose cross build warns of no tests. No
-# process that a build started runs on after it.
+# The release, as .ci/release.sh makes it from a fresh clone whose parent
+# folder takes what dpkg-buildpackage writes: the source package, the amd64
+# .deb with the release archives, which its .changes and .buildinfo list
+# with their sizes and hashes, then the arm64 .deb, whose cross build warns
+# of no tests. No process that a build started runs on after it. The
+# archives are those that the release presets' workflows made from the same
+# commit in build/packages.
 debs=$(mktemp -d)
 git clone -q . "$debs/sum-and-id"
-(cd "$debs/sum-and-id" && dpkg-buildpackage -F --no-sign -P$profile &&
-  dpkg-buildpackage -aarm64 -b --no-sign) 2>&1 | tee "$debs/build.log"
+bash "$debs/sum-and-id/.ci/release.sh" 2>&1 | tee "$debs/build.log"
 if grep -F 'dh: warning:' "$debs/build.log"; then exit 1; fi
 if grep -lsz "^WINEPREFIX=$debs/" /proc/[0-9]*/environ; then
   echo "Wine runs on after dpkg-buildpackage" >&2
   exit 1
 fi
 cd "$debs"
-lintian --pedantic --fail-on error,warning ./*.changes
 ls -l
-sha256sum -c ./*.sha256
-for file in *.tar.gz *.zip *.sha256; do
+for file in *.tar.gz *.zip; do cmp "$file" "$OLDPWD/build/packages/$file"; done
+for file in *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256; do
   line=" $(sha256sum < "$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
   grep -qxF -- "$line" ./*_amd64.buildinfo && grep -qxF -- "$line" ./*_amd64.changes
 done
 grep -qx ' musl-dev:arm64 (= [^)]*),' ./*_amd64.buildinfo
 grep -qx " DEB_BUILD_PROFILES=\"$profile\"" ./*_amd64.buildinfo
-release=(*_amd64.deb *.tar.gz *.zip *.sha256)
+release=(*_amd64.deb *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256)
 # After builds with the profile and for arm64, and then one without the
 # profile, the source package is the first one, made from the fresh clone.
 # The tree and its build/ are copied for them, so that these files stay.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_full_disk.sh (from .ci/run)
-# A full disk fails cpack and dpkg-buildpackage with the system's message
-# (CPack's own copy of its JSON record, with its own), and leaves no
-# archive, checksum file or .deb under its name that is not
-# whole: cpack into a tmpfs of each size from 20 KB to 64 KB, and package
+# A full disk fails cpack and dpkg-buildpackage with the system's message,
+# or with the word that CPack's JSON record is not whole, and leaves no
+# archive, checksum file, record or .deb under its name that is not whole:
+# cpack into a tmpfs of each size from 20 KB to 64 KB, and package
 # builds whose parent folder is a tmpfs of each size from 4 KB to 32 KB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,13 +30,17 @@ on_full_disk() {
     for archive in "$FULL"/*.tar.gz; do
       [ -e "$archive" ] && test -e "$archive.sha256"
     done
+    for record in "$FULL"/*.json; do
+      [ -e "$record" ] && python3 -c "import json, sys; json.load(open(sys.argv[1]))" "$record"
+    done
     for deb in "$FULL"/*.deb; do
       [ -e "$deb" ] && dpkg-deb --info "$deb" > /dev/null
     done
     [ "$status" -eq 0 ] && exit 0
-    # CPack itself copies its JSON record last, and says no more than this.
-    grep -q "No space left on device\|CPack Error: Problem copying the package: .*\.json" \
-      build/full-disk.log && exit 3
+    # CPack writes its record without a check, and cmake -E copy, copying
+    # it, says no more than this.
+    tr -s " \n" "  " < build/full-disk.log |
+      grep -q "No space left on device\|CPack.s record .* is not whole\|Error copying file" && exit 3
     cat build/full-disk.log
     exit 1' bash "$@"
 }

@@ -4,6 +4,7 @@
 # Windows host, a host that cannot run arm64 programs, and an arm64 host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/functions.sh
 
 # A host without /dev/full (macOS, the BSDs), stood in for by a mount
 # namespace whose /dev holds only the nodes that the tests use.
@@ -32,13 +33,18 @@ ctest --test-dir build/windows-host --output-on-failure --no-tests=error
 
 # A cross build on a host that cannot run its programs: without qemu-user
 # (an empty node over it), the arm64 workflow still builds and reports the
-# cases skipped. Outside CI, where that is an error.
+# cases skipped, each with its reason at the end of the run. Outside CI,
+# where that is an error. The arm64 release, whose program must run before
+# it is packed, stops at configure instead.
 unshare --mount sh -euc '
   mount --make-rprivate /
   mount --bind /dev/null "$(command -v qemu-aarch64)"
-  env -u CI cmake --workflow --preset arm64 --fresh' > build/arm64-no-qemu.log
+  env -u CI cmake --workflow --preset arm64 --fresh > build/arm64-no-qemu.log 2>&1
+  ! env -u CI cmake --workflow --preset release-arm64 --fresh > build/release-arm64-no-qemu.log 2>&1'
 grep -q 'plain .*Skipped' build/arm64-no-qemu.log
+said build/arm64-no-qemu.log "Skipped plain: nothing here runs Linux aarch64 programs: qemu-user (on Debian: apt-get install qemu-user)"
 test -x build/arm64/31408도레미2
+said build/release-arm64-no-qemu.log "The tests cannot run the program, nothing here runs Linux aarch64 programs"
 
 # An arm64 host, stood in for by a uname that answers aarch64, from which CMake
 # takes the host's processor: under CI its Wine runs no x86-64 programs, so the

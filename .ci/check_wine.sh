@@ -2,8 +2,9 @@
 # Usage: bash .ci/check_wine.sh (from .ci/run, after build/default is configured)
 # The tests' Wine prefix and what configure says about Wine: two runs share
 # one new prefix and leave the home alone; tools hidden or removed; a busy,
-# a bad or no home's prefix; a leg that runs no case; a program that fails
-# on every other start.
+# a bad or no home's prefix; a making killed half way, beside a folder that
+# its brackets would match; a leg that runs no case, or whose build fails;
+# a program that fails on every other start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -28,7 +29,7 @@ two=$!
 wait "$one" || { cat build/wine-one.log; exit 1; }
 wait "$two" || { cat build/wine-two.log; exit 1; }
 ls -A "$cache/sum_and_id"
-test "$(ls -A "$cache/sum_and_id" | grep -v '^wine-setup$' | wc -l)" -eq 1
+test "$(ls -A "$cache/sum_and_id" | wc -l)" -eq 1
 test "$(ls -A "$home")" = .cache && test "$(ls -A "$cache")" = sum_and_id
 prefix=$(ls -d "$cache"/sum_and_id/wine-[0-9]*)
 env HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" ping -n 300 127.0.0.1 \
@@ -74,16 +75,29 @@ for hidden in mingw wine both removed; do
   fi
 done
 unshare --mount sh -euc "mount --make-rprivate /; $hide_wine
-  ! ctest --test-dir build/wine-gone -R '^emulator_setup\$' --output-on-failure" > build/wine-gone.log
+  ! ctest --test-dir build/wine-gone -R '^wine_prefix\$' --output-on-failure" > build/wine-gone.log
 said build/wine-gone.log "$wine, which configure found, is not there any more"
 
 # Wine removed after configure, without a configure of the outer tree: the
-# leg configures again, runs none of its cases, and is reported skipped.
+# leg builds, runs none of its cases, and is reported skipped, with its
+# reason at the end of the run. A Windows build that fails fails the leg,
+# Wine or no Wine.
 cmake --preset default -B build/leg-skipped --fresh > /dev/null
 cmake --build build/leg-skipped > /dev/null
 unshare --mount sh -euc "mount --make-rprivate /; $hide_wine
   env -u CI ctest --test-dir build/leg-skipped -R '^windows\$'" > build/leg-skipped.log
 grep -q 'windows .*Skipped' build/leg-skipped.log
+said build/leg-skipped.log "Skipped windows: nothing here runs Windows programs: Wine, which configure found as $wine, is gone"
+broken=$(mktemp -d)
+git clone -q . "$broken"
+printf '#ifdef _WIN32\n#error broken for Windows\n#endif\n' >> "$broken/31408도레미2.cpp"
+cmake -S "$broken" -B "$broken/build" > /dev/null
+cmake --build "$broken/build" > /dev/null
+unshare --mount sh -euc "mount --make-rprivate /; $hide_wine
+  ! env -u CI ctest --test-dir '$broken/build' -R '^windows\$' --output-on-failure" > build/leg-broken.log
+said build/leg-broken.log "#error broken for Windows"
+! grep -q 'windows .*Skipped' build/leg-broken.log
+rm -rf "$broken"
 
 # A prefix folder named with -DWINEPREFIX that holds other files is reported
 # at configure time; one whose path the tests cannot pass on, or a file,
@@ -92,11 +106,33 @@ mkdir -p build/busy-prefix && echo notes > build/busy-prefix/notes.txt
 cmake --preset default -B build/busy --fresh -DWINEPREFIX="$PWD/build/busy-prefix" > build/busy.log 2>&1
 said build/busy.log "$PWD/build/busy-prefix holds other files; the Windows tests will stop."
 for bad in "/tmp/semi;colon|holds ';'" "/tmp/new
-line|holds a newline" '/tmp/a"quote|holds '"'\"'" "$PWD/build/busy-prefix/notes.txt|is a file"; do
+line|holds a newline" '/tmp/a"quote|holds '"'\"'" "/tmp/a[b|holds '[' without its pair" \
+    "/tmp/a*b|holds '*'" "/tmp/a?b|holds '?'" "$PWD/build/busy-prefix/notes.txt|is a file"; do
   ! cmake --preset default -B build/bad-prefix --fresh -DWINEPREFIX="${bad%%|*}" > build/bad-prefix.log 2>&1
   said build/bad-prefix.log "${bad#*|}"
   test ! -e /tmp/semi
 done
+
+# A prefix path whose brackets stand for themselves: a first run
+# killed while Wine makes the prefix, beside a folder whose name the
+# brackets would match as a pattern, which then keeps its files; the next
+# run makes the prefix whole.
+globs=$(mktemp -d)
+mkdir "$globs/wq1" && echo keep > "$globs/wq1/notes.txt"
+cmake --preset windows -B build/glob-prefix --fresh "-DWINEPREFIX=$globs/wq[12]" > /dev/null
+cmake --build build/glob-prefix > /dev/null
+setsid ctest --test-dir build/glob-prefix -R '^wine_prefix$' > /dev/null 2>&1 &
+killed=$!
+until [ -e "$globs/wq[12]/.sum_and_id-unfinished" ]; do sleep 0.1; done
+sleep 2
+kill -KILL -- "-$killed"
+wait "$killed" || true
+ctest --test-dir build/glob-prefix -j 8 --output-on-failure > build/glob-prefix.log ||
+  { cat build/glob-prefix.log; exit 1; }
+test "$(cat "$globs/wq1/notes.txt")" = keep
+test -e "$globs/wq[12]/system.reg" && test ! -e "$globs/wq[12]/.sum_and_id-unfinished"
+end_wine "$globs"
+rm -rf "$globs"
 
 # A user with no home and a PATH without /usr/bin, holding only the tools
 # that the build and the cases start by name: the leg runs with the compiler
@@ -107,28 +143,33 @@ for tool in make c++ as ld env sh cat; do ln -s "$(command -v "$tool")" "$tools/
 env -u HOME PATH="$tools" /usr/bin/cmake --preset default -B build/no-home --fresh > /dev/null
 env -u HOME PATH="$tools" /usr/bin/cmake --build build/no-home > /dev/null
 env -u HOME PATH="$tools" /usr/bin/ctest --test-dir build/no-home -R '^windows$' --output-on-failure
-ls build/no-home/wine/wine-setup/*.lock
-test ! -e build/no-home/tests/windows/wine
+ls build/no-home/wine/wine-*/cmake.lock
+test ! -e build/no-home/tests/windows/1/wine
 end_wine "$PWD/build/no-home/wine"
 rm -r "$tools"
 
 # A Wine whose program ends with status 1, silently, on every other start:
 # each case runs it again, and the run fails, naming them, in a windows tree
-# and through the README's test command's Windows leg. Once in a run passes,
-# and is told on the console.
+# whose path holds brackets and through the README's test command's Windows
+# leg; so do two re-runs inside one test. Once in a run passes, and is told
+# on the console.
 flaky=$(mktemp -d)
 printf '#!/bin/sh\ncase "$1" in *.exe)\n  n=$(cat %s/count 2>/dev/null || echo 0); echo $((n + 1)) > %s/count\n  [ $((n %% 2)) -eq 0 ] && exit 1 ;;\nesac\nexec %s "$@"\n' \
   "$flaky" "$flaky" "$wine" > "$flaky/wine64"
 chmod +x "$flaky/wine64"
-cmake --preset windows -B build/wine-flaky --fresh -DWINE="$flaky/wine64" > /dev/null
-cmake --build build/wine-flaky > /dev/null
-! ctest --test-dir build/wine-flaky -j 8 > build/wine-flaky.log 2>&1
+flaky_tree="build/wine flaky [1]"
+cmake --preset windows -B "$flaky_tree" -G Ninja --fresh -DWINE="$flaky/wine64" > /dev/null
+cmake --build "$flaky_tree" > /dev/null
+! ctest --test-dir "$flaky_tree" -j 8 --output-on-failure > build/wine-flaky.log 2>&1
 said build/wine-flaky.log "more often, the program fails."
+echo 0 > "$flaky/count"
+! ctest --test-dir "$flaky_tree" -R "^repeated$" --output-on-failure > build/wine-flaky.log 2>&1
+said build/wine-flaky.log "2 times in one test run: repeated (run 1), repeated (run 2)."
 cmake --preset default -B build/leg-flaky --fresh -DWINE="$flaky/wine64" > /dev/null
 cmake --build build/leg-flaky > /dev/null
-! ctest --test-dir build/leg-flaky -j 8 > build/leg-flaky.log 2>&1
+! ctest --test-dir build/leg-flaky -j 8 --output-on-failure > build/leg-flaky.log 2>&1
 said build/leg-flaky.log "more often, the program fails."
 echo 0 > "$flaky/count"
-ctest --test-dir build/wine-flaky -R '^plain$' > build/wine-flaky.log 2>&1
-said build/wine-flaky.log "Wine ended the program of plain before it wrote anything; it ran again and passed"
+ctest --test-dir "$flaky_tree" -R '^plain$' > build/wine-flaky.log 2>&1
+said build/wine-flaky.log "Wine ended the program of plain (run 1) with status 1 before it wrote anything, and it ran again"
 rm -rf "$flaky"

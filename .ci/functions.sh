@@ -1,7 +1,7 @@
 # Sourced by .ci/run and its scripts: what more than one of them uses.
 
-# The names of the release presets, the package presets.
-release_presets() { cmake --list-presets=package | sed -n 's/^  "\(.*\)".*/\1/p'; }
+# The names of the release presets.
+release_presets() { cmake -P cmake/release_presets.cmake; }
 
 # The value that configure cached for a variable in a build tree.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$2/CMakeCache.txt"; }

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Usage: bash .ci/release.sh (in a clean checkout, on Debian 12 amd64 with
+#   debian/control's build dependencies of the release profile, dpkg-dev,
+#   debhelper, lintian, crossbuild-essential-arm64 and libc6-dev:arm64)
+# Makes a release's files in the checkout's parent folder: the source
+# package, the amd64 .deb and the release presets' archives, then the arm64
+# .deb; lints them, and writes a .sha256 beside the source package's files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dpkg-buildpackage -F --no-sign -Ppkg.sum-and-id.release
+dpkg-buildpackage -aarm64 -b --no-sign
+cd ..
+lintian --pedantic --fail-on error,warning ./*.changes
+for file in sum-and-id_*.dsc sum-and-id_*.tar.xz; do sha256sum "$file" > "$file.sha256"; done
+sha256sum -c ./*.sha256

@@ -5,8 +5,8 @@
 # for its Windows leg), it sets WINE, WINESERVER, wine_prefix and
 # wine_emulator, the command that runs a Windows program; wine_prefix is
 # empty where there is no Wine. A tree whose tests run Windows programs then
-# calls check_wine_prefix(), which refuses a prefix that the tests cannot
-# use and says what the prefix holds. Run as a
+# calls check_wine_paths(), which refuses a build tree or a prefix that they
+# cannot use and says what the prefix holds. Run as a
 # script before the cases, it makes the prefix if it is not whole yet and
 # starts the server, so that no case waits for Wine to start:
 #
@@ -53,9 +53,16 @@ function(wine_prefix_state result held prefix)
   endif()
 endfunction()
 
-# At configure, in a tree whose tests run Windows programs: refuses a prefix
-# that the tests cannot use, and says where it is.
-function(check_wine_prefix prefix)
+# check_wine_paths(<prefix> <option without the Windows tests>), at configure
+# in a tree whose tests run Windows programs: refuses a build tree or a
+# prefix that they cannot use, and says where the prefix is.
+function(check_wine_paths prefix option)
+  # Wine finds no program whose path holds what a Windows file name cannot.
+  if(PROJECT_BINARY_DIR MATCHES "([*?<>])")
+    message(FATAL_ERROR "Wine cannot run the program in ${PROJECT_BINARY_DIR}, whose path "
+      "holds '${CMAKE_MATCH_1}', which no Windows file name holds: build in a folder whose "
+      "path holds none of * ? < >, or without the Windows tests (${option})")
+  endif()
   # The tests hand the path on in CMake lists and command lines, which a ';',
   # a newline, a quote or a bracket without its pair would split or end; Wine
   # makes no prefix whose path holds what a Windows file name cannot. A file

@@ -53,7 +53,7 @@ for tree in ninja make linux; do
   case $tree in
     ninja) odd+=" [2]#" ;;
     make) generator="Unix Makefiles" ;;
-    linux) odd+=" *?<>" presets="release release-arm64" ;;
+    linux) odd+=" *?<>" presets=$(release_presets | grep -v windows) ;;
   esac
   mkdir -p "$odd/src"
   git archive HEAD | tar -x -C "$odd/src"

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/release.sh (in a clean checkout, on Debian 12 amd64 with
-#   debian/control's build dependencies of the release profile, dpkg-dev,
-#   debhelper, lintian, crossbuild-essential-arm64 and libc6-dev:arm64)
+#   the packages that RELEASING.md installs)
 # Makes a release's files in the checkout's parent folder: the source
 # package, the amd64 .deb and the release presets' archives, then the arm64
 # .deb; lints them, and writes a .sha256 beside the source package's files.

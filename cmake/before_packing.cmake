@@ -11,6 +11,14 @@ foreach(file IN ITEMS "${archive}" "${archive}.sha256"
   file(REMOVE "${file}" "${file}.part")
 endforeach()
 
+# llvm-strip 14 reads a '%' in a file's path as a placeholder for the name
+# of its temporary file, and strips nothing; CPack's install goes on.
+if(CPACK_STRIP_FILES AND CPACK_SUM_AND_ID_STRIP MATCHES "llvm-strip[^/]*$"
+    AND CPACK_PACKAGE_DIRECTORY MATCHES "%")
+  message(FATAL_ERROR "llvm-strip cannot strip the program in ${CPACK_PACKAGE_DIRECTORY}, "
+    "whose path holds '%': pack into a folder whose path holds none (cpack -B <folder>)")
+endif()
+
 # Entry times: SOURCE_DATE_EPOCH where the caller sets it, as
 # dpkg-buildpackage does, else the time of debian/changelog's top entry,
 # which CMake read. The strip that the staging runs writes it into a PE

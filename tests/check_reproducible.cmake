@@ -3,14 +3,15 @@
 # compares the two executables, and the two archives, byte for byte.
 # The second tree lies at a longer path, which holds a space, Hangul and the
 # characters that the shell, Make and CMake give a meaning to (brackets and
-# '#' too, but under Make, which refuses them), and is built a second later;
-# it gives the tools that take the time from SOURCE_DATE_EPOCH a day earlier,
-# while the first gives them none, so that they take the clock's. Both pack
-# with the time of debian/changelog.
+# '#' too, but not under Make, which refuses them; nor '=', at which clang
+# splits -ffile-prefix-map; nor '%' for llvm-strip, which refuses it), and
+# is built a second later; it gives the tools that take the time from
+# SOURCE_DATE_EPOCH a day earlier, while the first gives them none, so that
+# they take the clock's. Both pack with the time of debian/changelog.
 #
 #   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
 #         -DSOURCE=<source tree> -DCOMMAND=<program's name>
-#         -DGENERATOR=<generator> -DCXX=<compiler>
+#         -DGENERATOR=<generator> -DCXX=<compiler> -DSTRIP=<strip>
 #         [-DTOOLCHAIN=<file>] [-DCXX_FLAGS=<flags>] [-DLINKER_FLAGS=<flags>]
 #         [-DCHECKS=<name=value;...>] [-DPACK=ON]
 #         -P check_reproducible.cmake
@@ -41,9 +42,12 @@ endforeach()
 # version in debian/changelog.
 set(copied CMakeLists.txt 31408도레미2.cpp 31408도레미2.1.in README.md LICENSE cmake)
 own_folder(own "${WORK}")
-set(second "second tree 'a&b!{c}%~,*?=도레미")
+set(second "second tree 'a&b!{c}~,*?도레미")
 if(NOT GENERATOR MATCHES "Makefiles")
   string(APPEND second " [2]#")
+endif()
+if(NOT STRIP MATCHES "llvm-strip[^/]*$")
+  string(APPEND second " 100%")
 endif()
 set(products "install/${PROGRAM}")
 foreach(tree IN ITEMS one "${second}")

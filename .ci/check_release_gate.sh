@@ -2,8 +2,9 @@
 # Usage: bash .ci/check_release_gate.sh <folder of CMake 4> (from .ci/run)
 # A release's tree is packed only once all of its tests have passed in the
 # run that cpack starts. A program that writes 9 is packed after no test
-# run, a listing, a filtered or a dashboard run, or a failed one: cpack
-# refuses each time, saying why, and leaves no archive. Ctrl-C in the
+# run, a listing, a filtered or a dashboard run, or a failed one, or in a
+# tree configured without its tests: cpack refuses each time, saying why,
+# and leaves no archive. Ctrl-C in the
 # release workflow, with CMake 3.25 and with CMake 4, while cpack builds or
 # tests: no archive, checksum or record is left, not even the last run's.
 set -euo pipefail
@@ -23,8 +24,12 @@ nine=$(mktemp -d)
 git clone -q . "$nine"
 sed -i 's/int32_t second = 5;/int32_t second = 6;/' "$nine/31408도레미2.cpp"
 (cd "$nine" && cmake --preset release > /dev/null && cmake --build --preset release > /dev/null)
-for run in "" "-N" "-E ." "-R ^prerequisites$" "-T Test" "-R ^plain$"; do
-  [ -z "$run" ] || (cd "$nine/build/release" && ctest $run > /dev/null 2>&1) || true
+for run in "" "-N" "-E ." "-R ^prerequisites$" "-T Test" "-R ^plain$" "untested"; do
+  if [ "$run" = untested ]; then
+    (cd "$nine" && cmake --preset release -DBUILD_TESTING=OFF > /dev/null)
+  elif [ -n "$run" ]; then
+    (cd "$nine/build/release" && ctest $run > /dev/null 2>&1) || true
+  fi
   if (cd "$nine" && cpack --preset release) > build/gate.log 2>&1 || packed "$nine"; then
     echo "a program that writes 9 was packed after ctest $run" >&2
     exit 1

@@ -23,19 +23,24 @@ endif()
 # dpkg-buildpackage does, else the time of debian/changelog's top entry,
 # which CMake read. The strip that the staging runs writes it into a PE
 # header as its time.
-if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+# tar takes times up to the end of the year 9999.
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND (NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$"
+    OR "$ENV{SOURCE_DATE_EPOCH}" GREATER 253402300799))
   message(FATAL_ERROR "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH} is not a time in seconds "
-    "since 1970, a decimal integer: set it so, or unset it for debian/changelog's date")
+    "since 1970, a decimal integer up to 253402300799: set it so, or unset it for "
+    "debian/changelog's date")
 endif()
 
-# The gate: a release's tree is built, then every test of it runs, none
-# left out, and must pass; however ctest ran before, nothing else packs it.
-# A release's tree defines no test that can be skipped: it stops at
-# configure instead (tests/CMakeLists.txt).
+# The gate: a release's tree is built, in Release, then every test of it
+# runs, none left out, and must pass; however ctest ran before, nothing else
+# packs it. A release's tree defines no test that can be skipped: it stops
+# at configure instead (tests/CMakeLists.txt).
 if(CPACK_SUM_AND_ID_TEST_TREE)
   set(config "${CPACK_BUILD_CONFIG}")
   if(NOT config)
     set(config Release)
+  elseif(NOT config STREQUAL "Release")
+    message(FATAL_ERROR "No archive: a release is built Release, not ${config}")
   endif()
   cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
   message(STATUS "A release is packed once its tree is built and passes every test")
@@ -48,7 +53,7 @@ if(CPACK_SUM_AND_ID_TEST_TREE)
   endif()
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "No archive: the release's tree did not build, or not all of its "
-      "tests passed (${status})")
+      "tests passed (${status}); a release's tree is configured with its tests")
   endif()
 endif()
 

@@ -51,7 +51,7 @@ for tree in ninja make linux; do
   odd="$paths/$tree odd 'a&b!{c}%~,^+@\`도레미"
   generator=Ninja presets=$(release_presets)
   case $tree in
-    ninja) odd+=" [2]#" ;;
+    ninja) odd+=" [[2]]#" ;;
     make) generator="Unix Makefiles" ;;
     linux) odd+=" *?<>" presets=$(release_presets | grep -v windows) ;;
   esac

@@ -1,19 +1,22 @@
 # The table of cases: each runs the program in the surroundings it names,
 # and says what its standard output, standard error and exit status must
 # be, byte for byte. Included by tests/CMakeLists.txt, which adds a test for
-# each case of `cases` that this host can run, and by run_case.cmake, which
-# runs them.
+# each case of `cases`, and by run_case.cmake, which runs them. A case that
+# this host cannot run has its reason in cannot_run_<case>.
 
-set(cases plain arguments environment_extra stdin_file other_directory repeated)
-if(CMAKE_HOST_UNIX)
-  list(APPEND cases environment_cleared stdin_closed stdin_null stdout_pipe stdout_closed)
+set(cases plain arguments environment_extra stdin_file other_directory repeated
+  environment_cleared stdin_closed stdin_null stdout_pipe stdout_closed stdout_full decoded)
+if(NOT CMAKE_HOST_UNIX)
+  foreach(case IN ITEMS environment_cleared stdin_closed stdin_null stdout_pipe stdout_closed)
+    set(cannot_run_${case} "it needs a POSIX shell, env and cat")
+  endforeach()
 endif()
-if(EXISTS /dev/full)
-  list(APPEND cases stdout_full)
+if(NOT EXISTS /dev/full)
+  set(cannot_run_stdout_full "this host has no /dev/full")
 endif()
 find_program(ICONV iconv)
-if(ICONV)
-  list(APPEND cases decoded)
+if(NOT ICONV)
+  set(cannot_run_decoded "iconv is not on PATH")
 endif()
 
 # case_settings(<case>) sets, in the caller's scope, for a case that runs in

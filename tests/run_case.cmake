@@ -6,7 +6,8 @@
 #         [-DEMULATOR=<command>] [-DNEWLINE=0d0a] [-DNOTES=<file>]
 #         [-DICONV=<iconv>] -P run_case.cmake
 #
-# Without CASE it runs every case that this host can run, one after another.
+# Without CASE it runs every case that this host can run, one after another,
+# and names the others.
 # SCRATCH holds what the runs write, in a folder of this process's own;
 # EMULATOR is put in front of the program (Wine, qemu-user, chroot and a
 # root); NEWLINE is the line end of the target's text mode in hex, 0a unless
@@ -115,8 +116,14 @@ if(DEFINED CASE)
   return()
 endif()
 set(passed 0)
+set(skipped 0)
 set(failures "")
 foreach(case IN LISTS cases)
+  if(DEFINED cannot_run_${case})
+    message(STATUS "${case}: skipped: ${cannot_run_${case}}")
+    math(EXPR skipped "${skipped} + 1")
+    continue()
+  endif()
   run_case(${case})
   if(failed)
     list(APPEND failures ${case})
@@ -126,4 +133,4 @@ foreach(case IN LISTS cases)
   endif()
 endforeach()
 list(LENGTH failures count)
-message(STATUS "${passed} passed, ${count} failed")
+message(STATUS "${passed} passed, ${count} failed, ${skipped} skipped")

@@ -146,23 +146,24 @@ in_root "$roots/trixie" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEN
 rm -rf "$roots"
 
 # reprotest builds the source package twice, with the release profile and
-# without the tests (faketime's preloaded library opens its shared memory as
-# file descriptor 1 in a program started with standard output closed), the
-# second time varying all it can here: the environment, the build path, the
-# kernel, ASLR, the CPU count, the clock (faketime), the user and group (the
-# user that CI makes), the host and domain names, the home, the locale, the
-# exec path, the time zone and the umask; the file order needs FUSE, which
-# this machine refuses. The two must be the same, and the same as the
+# so with the tests, which the archives need, the second time varying all
+# it can here: the environment, the build path, the kernel, ASLR, the CPU
+# count, the user and group (the user that CI makes), the host and domain
+# names, the home, the locale, the exec path, the time zone and the umask.
+# The file order needs FUSE, which this machine refuses; the clock is not
+# varied: faketime's preloaded library opens its shared memory as file
+# descriptor 1 in a program started with standard output closed, as a case
+# starts it. The two must be the same, and the same as the
 # packages and archives above; diffoscope shows a difference. reprotest
 # 0.7.23 runs "sudo -h localhost", which sudo 1.9 refuses: it runs here with
 # plain sudo.
 rebuild=$(mktemp -d)
 cp "$debs"/sum-and-id_*.dsc "$debs"/sum-and-id_*.tar.xz "$rebuild/"
-(cd "$rebuild" && DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=$profile /usr/bin/python3 -c '
+(cd "$rebuild" && DEB_BUILD_PROFILES=$profile /usr/bin/python3 -c '
 import sys, reprotest, reprotest.build
 reprotest.build.SUDO[:] = ["sudo"]
 sys.exit(reprotest.main())' \
-  --vary=-fileordering,user_group.available+=sum-and-id-build:sum-and-id-build \
+  --vary=-fileordering,-time,user_group.available+=sum-and-id-build:sum-and-id-build \
   --vary=domain_host.use_sudo=1 --store-dir "$rebuild/builds" \
   sum-and-id_*.dsc '*_amd64.deb *.tar.gz *.zip *.sha256' -- null)
 (cd "$rebuild/builds/control/source-root" &&

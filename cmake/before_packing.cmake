@@ -19,11 +19,8 @@ if(CPACK_STRIP_FILES AND CPACK_SUM_AND_ID_STRIP MATCHES "llvm-strip[^/]*$"
     "whose path holds '%': pack into a folder whose path holds none (cpack -B <folder>)")
 endif()
 
-# Entry times: SOURCE_DATE_EPOCH where the caller sets it, as
-# dpkg-buildpackage does, else the time of debian/changelog's top entry,
-# which CMake read. The strip that the staging runs writes it into a PE
-# header as its time.
-# tar takes times up to the end of the year 9999.
+# SOURCE_DATE_EPOCH, where the caller sets it, is a decimal integer that tar
+# takes as a time: up to the end of the year 9999.
 if(DEFINED ENV{SOURCE_DATE_EPOCH} AND (NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$"
     OR "$ENV{SOURCE_DATE_EPOCH}" GREATER 253402300799))
   message(FATAL_ERROR "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH} is not a time in seconds "
@@ -57,6 +54,10 @@ if(CPACK_SUM_AND_ID_TEST_TREE)
   endif()
 endif()
 
+# Entry times: SOURCE_DATE_EPOCH where the caller sets it, as
+# dpkg-buildpackage does, else the time of debian/changelog's top entry,
+# which CMake read. The strip that the staging runs writes it into a PE
+# header as its time.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_SUM_AND_ID_RELEASE_EPOCH})
 endif()

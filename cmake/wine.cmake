@@ -6,9 +6,9 @@
 # wine_emulator, the command that runs a Windows program; wine_prefix is
 # empty where there is no Wine. A tree whose tests run Windows programs then
 # calls check_wine_paths(), which refuses a build tree or a prefix that they
-# cannot use and says what the prefix holds. Run as a
-# script before the cases, it makes the prefix if it is not whole yet and
-# starts the server, so that no case waits for Wine to start:
+# cannot use and says what the prefix holds. Run as a script before the
+# cases, it makes the prefix if it is not whole yet and starts the server,
+# so that no case waits for Wine to start:
 #
 #   cmake -DWINE=<wine> -DWINESERVER=<wineserver> -DWINEPREFIX=<prefix> -P wine.cmake
 #

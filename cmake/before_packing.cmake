@@ -1,15 +1,37 @@
-# CPack's project config file, read before CPack stages the install: removes
-# what an earlier run left under this run's names, packs a release's tree
-# only once every one of its tests has passed in a run of its own, and sets
-# what of the surroundings would otherwise go into the archive.
+# CPack's project config file, read before CPack stages the install: takes
+# the package folder for this run alone, removes what an earlier run left
+# under this run's names, packs a release's tree only once it is built and
+# every one of its tests has passed in this run, and sets the entries' time.
 
-# An interrupted or failed run leaves nothing under the archive's, the
+# The source is released as debian/'s source package; package_source would
+# pack it with CPack's own generators, which write the disk's order and the
+# builder's user into it.
+if(CPACK_INSTALLED_DIRECTORIES)
+  message(FATAL_ERROR "No source archive from package_source: the source is released as "
+    "Debian's source package (dpkg-buildpackage -S), or exported with git archive")
+endif()
+if(CPACK_SUM_AND_ID_MISSING)
+  message(FATAL_ERROR "No archive: configure did not find ${CPACK_SUM_AND_ID_MISSING}")
+endif()
+
+# Two runs into one folder would share CPack's staging folder and the files'
+# names: the second waits until the first has ended.
+set(lock "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/cpack.lock")
+file(MAKE_DIRECTORY "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages")
+file(LOCK "${lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE busy)
+if(busy)
+  message(STATUS "Another cpack packs into ${CPACK_PACKAGE_DIRECTORY}: waiting for it")
+  file(LOCK "${lock}" GUARD PROCESS TIMEOUT 3600 RESULT_VARIABLE busy)
+  if(busy)
+    message(FATAL_ERROR "Another cpack has packed into ${CPACK_PACKAGE_DIRECTORY} for an hour: "
+      "${busy}")
+  endif()
+endif()
+
+# A failed or interrupted run leaves nothing under the archive's, the
 # checksum's or the record's name, and so none of an earlier run's.
 set(archive "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.${CPACK_SUM_AND_ID_ARCHIVE}")
-foreach(file IN ITEMS "${archive}" "${archive}.sha256"
-    "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.json")
-  file(REMOVE "${file}" "${file}.part")
-endforeach()
+file(REMOVE "${archive}" "${archive}.sha256" "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.json")
 
 # llvm-strip 14 reads a '%' in a file's path as a placeholder for the name
 # of its temporary file, and strips nothing; CPack's install goes on.
@@ -19,14 +41,28 @@ if(CPACK_STRIP_FILES AND CPACK_SUM_AND_ID_STRIP MATCHES "llvm-strip[^/]*$"
     "whose path holds '%': pack into a folder whose path holds none (cpack -B <folder>)")
 endif()
 
-# SOURCE_DATE_EPOCH, where the caller sets it, is a decimal integer that tar
-# takes as a time: up to the end of the year 9999.
-if(DEFINED ENV{SOURCE_DATE_EPOCH} AND (NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$"
-    OR "$ENV{SOURCE_DATE_EPOCH}" GREATER 253402300799))
-  message(FATAL_ERROR "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH} is not a time in seconds "
-    "since 1970, a decimal integer up to 253402300799: set it so, or unset it for "
-    "debian/changelog's date")
+# Entry times: SOURCE_DATE_EPOCH where the caller sets it, as
+# dpkg-buildpackage does, else the time of debian/changelog's top entry.
+# A .zip's DOS time starts in 1980, and its UT field, 32 bits unsigned, ends
+# in 2106; tar's run to the end of the year 9999. The strip that the staging
+# runs writes the time into a PE header.
+if(CPACK_SUM_AND_ID_ARCHIVE STREQUAL "zip")
+  set(first 315532800)
+  set(last 4294967295)
+else()
+  set(first 0)
+  set(last 253402300799)
 endif()
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_SUM_AND_ID_RELEASE_EPOCH})
+endif()
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$" OR "$ENV{SOURCE_DATE_EPOCH}" LESS first
+    OR "$ENV{SOURCE_DATE_EPOCH}" GREATER last)
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH} is not a time in seconds "
+    "since 1970 that a .${CPACK_SUM_AND_ID_ARCHIVE} holds, a decimal integer from ${first} to "
+    "${last}: set it so, or unset it for debian/changelog's date")
+endif()
+message(STATUS "Archive entry times: SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 
 # The gate: a release's tree is built, in Release, then every test of it
 # runs, none left out, and must pass; however ctest ran before, nothing else
@@ -53,18 +89,3 @@ if(CPACK_SUM_AND_ID_TEST_TREE)
       "tests passed (${status}); a release's tree is configured with its tests")
   endif()
 endif()
-
-# Entry times: SOURCE_DATE_EPOCH where the caller sets it, as
-# dpkg-buildpackage does, else the time of debian/changelog's top entry,
-# which CMake read. The strip that the staging runs writes it into a PE
-# header as its time.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_SUM_AND_ID_RELEASE_EPOCH})
-endif()
-message(STATUS "Archive entry times: SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
-
-# ZIP entries carry local times: make them UTC. bsdtar marks the program's
-# UTF-8 name as such in a ZIP in a UTF-8 locale only.
-set(ENV{TZ} UTC)
-include(${CMAKE_CURRENT_LIST_DIR}/utf8_locale.cmake)
-set(ENV{LC_ALL} ${utf8_locale})

@@ -1,6 +1,6 @@
 # Checks that each package of the README's prerequisites line is a build
-# dependency in debian/control, or one of build-essential's (make, g++),
-# which every Debian build has, and that the hosted CI runs the same line.
+# dependency in debian/control, or one of build-essential's (make, g++,
+# dpkg-dev), which every Debian build has, and that the hosted CI runs the same line.
 #
 #   cmake -DSOURCE=<source tree> -P check_prerequisites.cmake
 
@@ -18,7 +18,7 @@ string(REPLACE " " ";" packages "${CMAKE_MATCH_1}")
 file(READ "${SOURCE}/debian/control" control)
 foreach(package IN LISTS packages)
   string(REGEX REPLACE "([+.])" "\\\\\\1" pattern "${package}")
-  if(NOT package MATCHES "^(make|g\\+\\+)$" AND NOT control MATCHES "\n ${pattern}( |,)")
+  if(NOT package MATCHES "^(make|g\\+\\+|dpkg-dev)$" AND NOT control MATCHES "\n ${pattern}( |,)")
     message(SEND_ERROR "the README's prerequisite ${package} is no build dependency in debian/control")
   endif()
 endforeach()

@@ -3,13 +3,13 @@
 # record. Then it unpacks the archive and runs the program in it
 # (run_case.cmake's plain case), reads its headers (check_headers.cmake,
 # stripped) and, in a release, its notices (check_notices.cmake). Last, a
-# pack that fails for a malformed SOURCE_DATE_EPOCH must leave none of
+# pack that fails for a bad SOURCE_DATE_EPOCH must leave none of
 # those files behind.
 #
 #   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
 #         -DSCRATCH=<directory> -DPROGRAM=<path inside>
 #         -DDOCS=<paths inside> -DSOURCE=<source tree>
-#         [-DEMULATOR=<command>] [-DNEWLINE=<hex>] [-DNOTES=<file>]
+#         [-DEMULATOR=<command>] [-DNEWLINE=<hex>]
 #         [-DREADER=<objdump> -DSYSTEM=<system> -DPROCESSOR=<processor>
 #          -DLIBRARIES=<names> -DSTATIC=<ON|OFF> -DBUILT_PROGRAM=<executable>]
 #         [-DNOTICES=<path inside> -DLICENSE=<LICENSE> -DENTRIES=<entries>
@@ -26,8 +26,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
 
 # The archive library reads and writes the program's UTF-8 name only in a
 # UTF-8 locale.
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/utf8_locale.cmake)
-set(ENV{LC_ALL} ${utf8_locale})
+set(ENV{LC_ALL} C.UTF-8)
 
 # This pack is itself one of the tree's tests, so it does not run them first.
 own_folder(own "${SCRATCH}")
@@ -171,7 +170,7 @@ endif()
 # of its symbol tables; the check for that fails on the build's program.
 set(unpacked_program "${unpacked}/${PROGRAM}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${unpacked_program}"
-    "-DSCRATCH=${own}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}" "-DNOTES=${NOTES}"
+    "-DSCRATCH=${own}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -200,9 +199,17 @@ if(ENTRIES)
   endif()
 endif()
 
-# SOURCE_DATE_EPOCH, where set, is a decimal integer: any other value stops
-# the pack, naming it, and leaves none of the files of the pack before.
-foreach(value IN ITEMS garbage 1e9 "" -1)
+# SOURCE_DATE_EPOCH, where set, is a decimal integer, and a time that the
+# archive holds: a .zip's from 1980 to 2106, a .tar.gz's to the year 9999.
+# Any other value stops the pack, naming it, and leaves none of the files of
+# the pack before.
+set(bad_times garbage 1e9 "" -1)
+if(archive_name MATCHES "\\.zip$")
+  list(APPEND bad_times 315532799 4294967296)
+else()
+  list(APPEND bad_times 253402300800)
+endif()
+foreach(value IN LISTS bad_times)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=${value}" ${cpack}
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   string(REGEX REPLACE "[ \n]+" " " output "${output}")

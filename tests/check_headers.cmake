@@ -27,17 +27,23 @@ own_folder(scratch "${SCRATCH}")
 file(COPY_FILE "${PROGRAM}" "${scratch}/program${extension}")
 set(PROGRAM "${scratch}/program${extension}")
 
-# A PE header names the processor and, by its magic, the word size.
+# A PE header names the processor and, by its magic, the word size; an ELF
+# header the processor, the word size and the byte order, in objdump's
+# format name. A cross build's emulator that ran a native program instead
+# would pass every case: the headers say which program it was.
 if(PROCESSOR MATCHES "^(x86_64|AMD64)$")
   set(objdump_format x86-64)
+  set(elf_format elf64-x86-64)
   set(dumpbin_machine "8664 machine \\(x64\\)")
   set(pe 64)
 elseif(PROCESSOR MATCHES "^(i[3-6]86|x86)$")
   set(objdump_format i386)
+  set(elf_format elf32-i386)
   set(dumpbin_machine "14C machine \\(x86\\)")
   set(pe 32)
 elseif(PROCESSOR MATCHES "^(aarch64|ARM64)$")
   set(objdump_format aarch64-little)
+  set(elf_format elf64-littleaarch64)
   set(dumpbin_machine "AA64 machine \\(ARM64\\)")
   set(pe 64)
 elseif(SYSTEM STREQUAL "Windows")
@@ -74,6 +80,9 @@ if(NOT status EQUAL 0)
 endif()
 string(REPLACE "\r" "" headers "${headers}")
 
+if(SYSTEM STREQUAL "Linux" AND NOT headers MATCHES "file format ${elf_format}\n")
+  message(SEND_ERROR "not an ELF program for ${PROCESSOR} (${elf_format})")
+endif()
 if(SYSTEM STREQUAL "Windows")
   foreach(line IN LISTS format_lines)
     if(NOT headers MATCHES "${line}")

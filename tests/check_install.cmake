@@ -3,7 +3,7 @@
 #
 #   cmake -DTREE=<build tree> -DCONFIG=<config> -DSCRATCH=<directory>
 #         -DPROGRAM=<path below the prefix> [-DEMULATOR=<command>]
-#         [-DNEWLINE=<hex>] [-DNOTES=<file>] -P check_install.cmake
+#         [-DNEWLINE=<hex>] -P check_install.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
@@ -17,7 +17,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "the install failed: ${status}")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${own}/prefix/${PROGRAM}"
-    "-DSCRATCH=${own}/install" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}" "-DNOTES=${NOTES}"
+    "-DSCRATCH=${own}/install" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -2,12 +2,13 @@
 # source into a build tree of its own, installs it and packs it, then
 # compares the two executables, and the two archives, byte for byte.
 # The second tree lies at a longer path, which holds a space, Hangul and the
-# characters that the shell, Make and CMake give a meaning to (brackets and
-# '#' too, but not under Make, which refuses them; nor '=', at which clang
-# splits -ffile-prefix-map; nor '%' for llvm-strip, which refuses it), and
-# is built a second later; it gives the tools that take the time from
+# characters that the shell, Make and CMake give a meaning to (brackets, and
+# '#' but not under Make, which refuses it; not '=', at which clang splits
+# -ffile-prefix-map; nor '%' for llvm-strip, which refuses it), and is built
+# a second after the first; it gives the tools that take the time from
 # SOURCE_DATE_EPOCH a day earlier, while the first gives them none, so that
-# they take the clock's. Both pack with the time of debian/changelog.
+# they take the clock's. Both pack with the time of debian/changelog. The
+# trees are kept, and a run rebuilds only what changed.
 #
 #   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
 #         -DSOURCE=<source tree> -DCOMMAND=<program's name>
@@ -42,20 +43,29 @@ endforeach()
 # version in debian/changelog.
 set(copied CMakeLists.txt 31408도레미2.cpp 31408도레미2.1.in README.md LICENSE cmake)
 own_folder(own "${WORK}")
-set(second "second tree 'a&b!{c}~,*?도레미")
+set(second "second tree 'a&b!{c}~,*?도레미 [2]")
 if(NOT GENERATOR MATCHES "Makefiles")
-  string(APPEND second " [2]#")
+  string(APPEND second "#")
 endif()
 if(NOT STRIP MATCHES "llvm-strip[^/]*$")
   string(APPEND second " 100%")
 endif()
+# The trees stay from run to run: file(COPY) copies only the files that
+# changed, and the builds redo only what those touch.
 set(products "install/${PROGRAM}")
+set(rebuilt OFF)
 foreach(tree IN ITEMS one "${second}")
   set(work "${own}/${tree}")
-  file(REMOVE_RECURSE "${work}")
+  set(built "${work}/install/${PROGRAM}")
+  set(before "")
+  if(EXISTS "${built}")
+    file(TIMESTAMP "${built}" before "%s")
+  endif()
   unset(ENV{SOURCE_DATE_EPOCH})
   if(NOT tree STREQUAL "one")
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+    if(rebuilt)
+      execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+    endif()
     string(TIMESTAMP now "%s" UTC)
     math(EXPR yesterday "${now} - 86400")
     set(ENV{SOURCE_DATE_EPOCH} ${yesterday})
@@ -67,13 +77,17 @@ foreach(tree IN ITEMS one "${second}")
   execute_process(
     COMMAND "${CMAKE_CTEST_COMMAND}"
       --build-and-test "${work}/source" "${work}/build"
-      --build-generator "${GENERATOR}"
+      --build-generator "${GENERATOR}" --build-noclean
       --build-config ${config}
       --build-options ${options}
       --test-command "${CMAKE_COMMAND}" --install "${work}/build" --config ${config}
         --prefix "${work}/install"
     OUTPUT_FILE "${work}/log"
     RESULT_VARIABLE status)
+  file(TIMESTAMP "${built}" after "%s")
+  if(NOT after STREQUAL before)
+    set(rebuilt ON)
+  endif()
   if(status EQUAL 0 AND PACK)
     unset(ENV{SOURCE_DATE_EPOCH})
     execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${work}/build/CPackConfig.cmake"

@@ -3,16 +3,16 @@
 # byte.
 #
 #   cmake -DPROGRAM=<executable> -DSCRATCH=<directory> [-DCASE=<name>]
-#         [-DEMULATOR=<command>] [-DNEWLINE=0d0a] [-DNOTES=<file>]
-#         [-DICONV=<iconv>] -P run_case.cmake
+#         [-DEMULATOR=<command>] [-DNEWLINE=0d0a] [-DICONV=<iconv>]
+#         -P run_case.cmake
 #
 # Without CASE it runs every case that this host can run, one after another,
 # and names the others.
-# SCRATCH holds what the runs write, in a folder of this process's own;
-# EMULATOR is put in front of the program (Wine, qemu-user, chroot and a
-# root); NEWLINE is the line end of the target's text mode in hex, 0a unless
-# given; ICONV, where not given, is looked for on PATH. NOTES is the test
-# run's notes, where each run that Wine made again takes a line.
+# SCRATCH holds what the runs write, in a folder of this process's own (a
+# case's, given CASE, or one a case below it); EMULATOR is put in front of
+# the program (Wine, qemu-user); NEWLINE is the line end of the target's
+# text mode in hex, 0a unless given; ICONV, where not given, is looked for
+# on PATH.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -24,7 +24,6 @@ endif()
 # The cases run the program in other folders.
 cmake_path(ABSOLUTE_PATH PROGRAM)
 own_folder(own_scratch "${SCRATCH}")
-cmake_path(GET SCRATCH FILENAME test)
 
 function(spaced hex result)
   string(REGEX REPLACE "(..)" "\\1 " hex "${hex}")
@@ -43,61 +42,28 @@ macro(compare what expected actual)
   endif()
 endmacro()
 
-# Runs one case in a folder of its own below SCRATCH; sets failed in the
-# caller's scope.
-function(run_case case)
-  set(scratch "${own_scratch}/${case}")
+# Runs one case in the folder given; sets failed in the caller's scope.
+function(run_case case scratch)
   file(REMOVE_RECURSE "${scratch}")
   file(MAKE_DIRECTORY "${scratch}")
   set(out "${scratch}/out")
   set(err "${scratch}/err")
   case_settings(${case})
 
-  # Under Wine, a run that ends with status 1 having written nothing did not
-  # run the program, which writes its lines or a message: Wine 8 has ended
-  # one so, seldom, right after making a new prefix. Such a run is made
-  # again, and noted; more than one in a test run fails it.
-  set(emulator "")
-  if(EMULATOR)
-    list(GET EMULATOR -1 emulator)
-    cmake_path(GET emulator FILENAME emulator)
-  endif()
   set(failed OFF)
   foreach(run RANGE 1 ${runs})
-    foreach(attempt RANGE 1 2)
-      file(REMOVE "${out}" "${err}")
-      execute_process(
-        COMMAND ${before} ${EMULATOR} "${PROGRAM}" ${args}
-        ${after}
-        ${stdin} OUTPUT_FILE "${stdout}" ERROR_FILE "${err}"
-        WORKING_DIRECTORY "${directory}"
-        RESULTS_VARIABLE status)
-      set(actual_out "")
-      if(stdout STREQUAL out)
-        file(READ "${out}" actual_out HEX)
-      endif()
-      file(READ "${err}" actual_err HEX)
-      list(GET status 0 program_status)
-      if(NOT emulator MATCHES "^wine" OR NOT program_status STREQUAL "1"
-          OR NOT actual_out STREQUAL "" OR NOT actual_err STREQUAL "" OR attempt EQUAL 2)
-        break()
-      endif()
-      string(CONCAT rerun "Wine ended the program of ${test} (run ${run}) with status 1 "
-        "before it wrote anything, and it ran again")
-      message(STATUS "${rerun}")
-      if(NOTES)
-        file(APPEND "${NOTES}" "${rerun}\n")
-        file(STRINGS "${NOTES}" reruns REGEX "^Wine ended the program of ")
-        list(LENGTH reruns count)
-        if(count GREATER 1)
-          list(TRANSFORM reruns REPLACE "^Wine ended the program of ([^)]*[)]).*$" "\\1")
-          list(JOIN reruns ", " reruns)
-          message(SEND_ERROR "Wine ended the program before it wrote anything ${count} times "
-            "in one test run: ${reruns}. Once is Wine's start; more often, the program fails.")
-          set(failed ON)
-        endif()
-      endif()
-    endforeach()
+    file(REMOVE "${out}" "${err}")
+    execute_process(
+      COMMAND ${before} ${EMULATOR} "${PROGRAM}" ${args}
+      ${after}
+      ${stdin} OUTPUT_FILE "${stdout}" ERROR_FILE "${err}"
+      WORKING_DIRECTORY "${directory}"
+      RESULTS_VARIABLE status)
+    set(actual_out "")
+    if(stdout STREQUAL out)
+      file(READ "${out}" actual_out HEX)
+    endif()
+    file(READ "${err}" actual_err HEX)
 
     if(NOT status STREQUAL expected_status)
       message(SEND_ERROR "${case}: exit status: expected ${expected_status}, actual ${status}")
@@ -107,12 +73,15 @@ function(run_case case)
       compare("standard output" "${expected_out}" "${actual_out}")
     endif()
     compare("standard error" "${expected_err}" "${actual_err}")
+    if(failed)
+      break()
+    endif()
   endforeach()
   set(failed ${failed} PARENT_SCOPE)
 endfunction()
 
 if(DEFINED CASE)
-  run_case(${CASE})
+  run_case(${CASE} "${own_scratch}")
   return()
 endif()
 set(passed 0)
@@ -124,7 +93,7 @@ foreach(case IN LISTS cases)
     math(EXPR skipped "${skipped} + 1")
     continue()
   endif()
-  run_case(${case})
+  run_case(${case} "${own_scratch}/${case}")
   if(failed)
     list(APPEND failures ${case})
   else()

@@ -2,13 +2,13 @@
 # preset, in a build tree of this process's own below WORK that keeps its
 # cache from run to run, with the compiler and the Wine that the outer
 # configure found, builds it, and runs its tests under Wine. Any failure
-# fails the leg; only a Wine that is gone since then skips it, once the
-# build has passed. The leg's tests note into NOTES, the outer test run's.
+# fails the leg, and prints what failed once, in one report with the outer
+# tests'; a Wine that is gone since configure, once the build has passed,
+# skips it, with the reason.
 #
 #   cmake -DSOURCE=<source tree> -DWORK=<folder> -DGENERATOR=<generator>
 #         -DCONFIG=<config> -DMINGW_CXX=<compiler> -DWINE=<wine>
-#         -DWINESERVER=<wineserver> -DWINEPREFIX=<prefix> -DNOTES=<file>
-#         -P run_windows_leg.cmake
+#         -DWINESERVER=<wineserver> -DWINEPREFIX=<prefix> -P run_windows_leg.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
@@ -22,27 +22,30 @@ endforeach()
 own_folder(tree "${WORK}")
 set(configure "${CMAKE_COMMAND}" -S "${SOURCE}" --preset windows -B "${tree}" -G "${GENERATOR}"
   -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_CXX_COMPILER=${MINGW_CXX}" "-DWINE=${WINE}"
-  "-DWINESERVER=${WINESERVER}" "-DWINEPREFIX=${WINEPREFIX}" "-DSUM_AND_ID_TEST_RUN_NOTES=${NOTES}")
+  "-DWINESERVER=${WINESERVER}" "-DWINEPREFIX=${WINEPREFIX}")
 set(build "${CMAKE_COMMAND}" --build "${tree}" --config ${CONFIG})
-foreach(step IN ITEMS configure build)
+cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+set(test "${CMAKE_CTEST_COMMAND}" --test-dir "${tree}" -C ${CONFIG} --output-on-failure
+  --no-tests=error -j ${jobs})
+# CMake wraps a message(FATAL_ERROR) at its spaces: the details and the
+# tree's path go out as they are, before it.
+foreach(step IN ITEMS configure build test)
+  if(step STREQUAL "test" AND (NOT EXISTS "${WINE}" OR NOT EXISTS "${WINESERVER}"))
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo
+      "skipped: nothing here runs Windows programs: Wine, which configure found as ${WINE}, is gone")
+    return()
+  endif()
   execute_process(COMMAND ${${step}} OUTPUT_FILE "${tree}/${step}.log" ERROR_FILE "${tree}/${step}.log"
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     file(READ "${tree}/${step}.log" log)
-    message(FATAL_ERROR "The Windows leg's ${step} failed (${status}):\n${log}")
+    if(step STREQUAL "test")
+      # What failed, without the passed tests and ctest's own summary,
+      # which the outer run gives.
+      string(REGEX REPLACE "\n[0-9]+% tests passed, .*" "\n" log "${log}")
+      string(REGEX REPLACE "\n( *Start +[0-9]+: [^\n]*|[ 0-9]+/[0-9]+ Test +#[0-9]+: [^\n]* Passed [^\n]*)" "" log "\n${log}")
+    endif()
+    message(NOTICE "${log}\nThe Windows leg's ${step} failed, in ${tree}")
+    message(FATAL_ERROR "The Windows leg's ${step} failed (${status}): see above")
   endif()
 endforeach()
-
-if(NOT EXISTS "${WINE}" OR NOT EXISTS "${WINESERVER}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DNAME=windows -DNOTES=${NOTES}
-    "-DREASON=nothing here runs Windows programs: Wine, which configure found as ${WINE}, is gone"
-    -P "${CMAKE_CURRENT_LIST_DIR}/skip.cmake")
-  return()
-endif()
-cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${tree}" -C ${CONFIG}
-    --output-on-failure --no-tests=error -j ${jobs}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "The Windows leg's tests failed (${status}); its tree: ${tree}")
-endif()

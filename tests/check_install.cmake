@@ -12,14 +12,16 @@ own_folder(own "${SCRATCH}")
 file(REMOVE_RECURSE "${own}/prefix")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${TREE}" --config "${CONFIG}"
     --prefix "${own}/prefix"
-  RESULT_VARIABLE status)
+  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the install failed: ${status}")
+  message(FATAL_ERROR "the install failed: ${status}\n${output}")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${own}/prefix/${PROGRAM}"
     "-DSCRATCH=${own}/install" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
-  RESULT_VARIABLE status)
+  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+# The plain case's own test shows the whole difference.
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the installed program fails its plain case")
+  string(REGEX MATCH "plain: [^\n]*" what "${output}")
+  message(FATAL_ERROR "the installed program fails its plain case (${what})")
 endif()

@@ -34,9 +34,9 @@ set(DIRECTORY "${own}/packages")
 file(REMOVE_RECURSE "${DIRECTORY}")
 set(cpack "${CPACK}" --config "${CONFIG_FILE}" -C "${CONFIG}" -B "${DIRECTORY}"
   -D CPACK_SUM_AND_ID_TEST_TREE=)
-execute_process(COMMAND ${cpack} RESULT_VARIABLE status)
+execute_process(COMMAND ${cpack} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpack failed: ${status}")
+  message(FATAL_ERROR "cpack failed: ${status}\n${output}")
 endif()
 # The archive is named as CPack's config says.
 include("${CONFIG_FILE}")
@@ -172,9 +172,11 @@ set(unpacked_program "${unpacked}/${PROGRAM}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${unpacked_program}"
     "-DSCRATCH=${own}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
-  RESULT_VARIABLE status)
+  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+# The plain case's own test shows the whole difference.
 if(NOT status EQUAL 0)
-  message(SEND_ERROR "the archive's program fails its plain case")
+  string(REGEX MATCH "plain: [^\n]*" what "${output}")
+  message(SEND_ERROR "the archive's program fails its plain case (${what})")
 endif()
 if(READER)
   foreach(program IN ITEMS "${unpacked_program}" "${BUILT_PROGRAM}")

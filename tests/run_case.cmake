@@ -31,18 +31,20 @@ function(spaced hex result)
   set(${result} "[${hex}]" PARENT_SCOPE)
 endfunction()
 
-# Compares and, on a difference, says so and marks the case failed.
+# Compares and, on a difference, adds it to the case's report.
 macro(compare what expected actual)
   if(NOT "${actual}" STREQUAL "${expected}")
     spaced("${expected}" shown_expected)
     spaced("${actual}" shown_actual)
-    message(SEND_ERROR "${case}: ${what} differs\n"
-      "  expected: ${shown_expected}\n  actual:   ${shown_actual}")
-    set(failed ON)
+    string(APPEND report "\n  ${case}: ${what} differs\n"
+      "    expected: ${shown_expected}\n    actual:   ${shown_actual}")
   endif()
 endmacro()
 
-# Runs one case in the folder given; sets failed in the caller's scope.
+# Runs one case in the folder given; sets report in the caller's scope to
+# what differed, empty where nothing did, in lines that CMake prints as
+# they are. The report is raised at the top level, where CMake prints no
+# call stack with it.
 function(run_case case scratch)
   file(REMOVE_RECURSE "${scratch}")
   file(MAKE_DIRECTORY "${scratch}")
@@ -50,7 +52,7 @@ function(run_case case scratch)
   set(err "${scratch}/err")
   case_settings(${case})
 
-  set(failed OFF)
+  set(report "")
   foreach(run RANGE 1 ${runs})
     file(REMOVE "${out}" "${err}")
     execute_process(
@@ -66,22 +68,25 @@ function(run_case case scratch)
     file(READ "${err}" actual_err HEX)
 
     if(NOT status STREQUAL expected_status)
-      message(SEND_ERROR "${case}: exit status: expected ${expected_status}, actual ${status}")
-      set(failed ON)
+      string(APPEND report "\n  ${case}: exit status: expected ${expected_status}, actual ${status}")
     endif()
     if(stdout STREQUAL out)
       compare("standard output" "${expected_out}" "${actual_out}")
     endif()
     compare("standard error" "${expected_err}" "${actual_err}")
-    if(failed)
+    if(report)
       break()
     endif()
   endforeach()
-  set(failed ${failed} PARENT_SCOPE)
+  set(report "${report}" PARENT_SCOPE)
 endfunction()
 
 if(DEFINED CASE)
   run_case(${CASE} "${own_scratch}")
+  if(report)
+    string(SUBSTRING "${report}" 1 -1 report)
+    message(FATAL_ERROR "${report}")
+  endif()
   return()
 endif()
 set(passed 0)
@@ -94,7 +99,9 @@ foreach(case IN LISTS cases)
     continue()
   endif()
   run_case(${case} "${own_scratch}/${case}")
-  if(failed)
+  if(report)
+    string(SUBSTRING "${report}" 1 -1 report)
+    message(SEND_ERROR "${report}")
     list(APPEND failures ${case})
   else()
     math(EXPR passed "${passed} + 1")

@@ -25,12 +25,12 @@ set(configure "${CMAKE_COMMAND}" -S "${SOURCE}" --preset windows -B "${tree}" -G
   "-DWINESERVER=${WINESERVER}" "-DWINEPREFIX=${WINEPREFIX}")
 set(build "${CMAKE_COMMAND}" --build "${tree}" --config ${CONFIG})
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-set(test "${CMAKE_CTEST_COMMAND}" --test-dir "${tree}" -C ${CONFIG} --output-on-failure
+set(tests "${CMAKE_CTEST_COMMAND}" --test-dir "${tree}" -C ${CONFIG} --output-on-failure
   --no-tests=error -j ${jobs})
 # CMake wraps a message(FATAL_ERROR) at its spaces: the details and the
 # tree's path go out as they are, before it.
-foreach(step IN ITEMS configure build test)
-  if(step STREQUAL "test" AND (NOT EXISTS "${WINE}" OR NOT EXISTS "${WINESERVER}"))
+foreach(step IN ITEMS configure build tests)
+  if(step STREQUAL "tests" AND (NOT EXISTS "${WINE}" OR NOT EXISTS "${WINESERVER}"))
     execute_process(COMMAND "${CMAKE_COMMAND}" -E echo
       "skipped: nothing here runs Windows programs: Wine, which configure found as ${WINE}, is gone")
     return()
@@ -39,13 +39,14 @@ foreach(step IN ITEMS configure build test)
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     file(READ "${tree}/${step}.log" log)
-    if(step STREQUAL "test")
+    if(step STREQUAL "tests")
       # What failed, without the passed tests and ctest's own summary,
       # which the outer run gives.
       string(REGEX REPLACE "\n[0-9]+% tests passed, .*" "\n" log "${log}")
       string(REGEX REPLACE "\n( *Start +[0-9]+: [^\n]*|[ 0-9]+/[0-9]+ Test +#[0-9]+: [^\n]* Passed [^\n]*)" "" log "\n${log}")
+      string(REGEX REPLACE "\n\n+" "\n" log "${log}")
     endif()
     message(NOTICE "${log}\nThe Windows leg's ${step} failed, in ${tree}")
-    message(FATAL_ERROR "The Windows leg's ${step} failed (${status}): see above")
+    message(FATAL_ERROR "The Windows leg's ${step} failed: see above")
   endif()
 endforeach()

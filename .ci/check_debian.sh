@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_debian.sh (from .ci/run)
 # The Debian packages: the release as RELEASING.md makes it, lintian, a
-# clean tree after every build, a buildd's build, the same bytes from
-# another user, disk, path and checkout, autopkgtest and piuparts on Debian
-# 12 and 13, and reprotest.
+# clean tree after every build, who may release, a buildd's build and
+# RELEASING.md's rebuild, the same bytes from another user, disk, path and
+# checkout, autopkgtest and piuparts on Debian 12 and 13, and reprotest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -19,11 +19,23 @@ export DEB_CXXFLAGS_APPEND=-Werror
 # with their sizes and hashes, then the arm64 .deb, whose cross build warns
 # of no tests. No process that a build started runs on after it. The
 # archives are those that the release presets' workflows made from the same
-# commit in build/packages.
+# commit in build/packages. The release leaves the checkout as it was, and
+# a developer's files under build/, in the presets' folders and another,
+# as they were.
 debs=$(mktemp -d)
 git clone -q . "$debs/sum-and-id"
+mine=(build/packages/notes.txt build/release/notes.txt build/release-asan/notes.txt)
+for file in "${mine[@]}"; do
+  mkdir -p "$debs/sum-and-id/${file%/*}"
+  echo "$file" > "$debs/sum-and-id/$file"
+done
 bash "$debs/sum-and-id/.ci/release.sh" 2>&1 | tee "$debs/build.log"
 if grep -F 'dh: warning:' "$debs/build.log"; then exit 1; fi
+(cd "$debs/sum-and-id"
+  git status --ignored --porcelain
+  test "$(git status --ignored --porcelain)" = '!! build/'
+  test "$(find build -type f | sort)" = "$(printf '%s\n' "${mine[@]}" | sort)"
+  for file in "${mine[@]}"; do test "$(cat "$file")" = "$file"; done)
 if grep -lsz "^WINEPREFIX=$debs/" /proc/[0-9]*/environ; then
   echo "Wine runs on after dpkg-buildpackage" >&2
   exit 1
@@ -49,6 +61,10 @@ cmp ./*.tar.xz "$again"/*.tar.xz
 cmp ./*.tar.xz "$again"/*.tar.xz
 rm -rf "$again"
 cd - > /dev/null
+
+# Who may release: .ci/check_version.sh stops a new entry where lintian
+# would fail the release, naming the step.
+bash .ci/check_uploaders.sh "$debs"/sum-and-id_*.dsc
 
 # The same files and Installed-Build-Depends from another user, disk, path,
 # checkout and PATH: as the user that CI makes, without fakeroot (an empty
@@ -104,6 +120,27 @@ in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=tr
     apt-get build-dep -y -P$profile ./sum-and-id
     cd sum-and-id && dpkg-buildpackage -b --no-sign -P$profile"
 (cd "$clean/root" && for file in "${release[@]}"; do cmp "$file" "$debs/$file"; done)
+# There, RELEASING.md's rebuild of the release beside its downloads, one of
+# whose checksums is planted wrong: sha256sum fails on that one alone.
+version=$(dpkg-parsechangelog -SVersion)
+mkdir "$clean/root/downloads"
+cp "$debs"/sum-and-id_*.dsc "$debs"/sum-and-id_*.tar.xz "$debs"/sum_and_id-*.sha256 "$clean/root/downloads/"
+planted=sum_and_id-$version-win64.zip
+echo "$(printf '%064d' 0)  $planted" > "$clean/root/downloads/$planted.sha256"
+if in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
+  DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc "
+    cd /downloads
+    mkdir rebuild && dpkg-source -x sum-and-id_$version.dsc rebuild/sum-and-id-$version > /dev/null
+    (cd rebuild/sum-and-id-$version && dpkg-buildpackage -b --no-sign -P$profile) > /dev/null
+    cd rebuild && LC_ALL=C sha256sum -c ../sum_and_id-$version-*.sha256" > "$clean/rebuild.log"; then
+  echo "the rebuild passed beside a wrong checksum" >&2
+  exit 1
+fi
+cat "$clean/rebuild.log"
+(cd "$debs" && for file in sum_and_id-*.sha256; do
+  file=${file%.sha256}
+  [ "$file" = "$planted" ] && echo "$file: FAILED" || echo "$file: OK"
+done) | cmp - "$clean/rebuild.log"
 rm -rf "$clean"
 
 # On Debian 12 and 13: autopkgtest runs debian/tests against the installed
@@ -136,13 +173,17 @@ for suite in bookworm trixie; do
 done
 rm -rf "$previous"
 
-# Debian 13's lintian finds no error and no warning either.
+# Debian 13's lintian finds no error and no warning either, and there, with
+# what RELEASING.md installs, check_version.sh stops a new entry where
+# lintian would fail it.
 mkdir "$roots/trixie"
 tar -xzf "$roots/trixie.tar.gz" -C "$roots/trixie"
 find "$debs" -maxdepth 1 -type f -exec cp {} "$roots/trixie/tmp/" \;
+cp .ci/check_uploaders.sh "$roots/trixie/tmp/"
 in_root "$roots/trixie" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive sh -euc '
-  apt-get install -y --no-install-recommends lintian > /dev/null
-  cd /tmp && lintian --pedantic --fail-on error,warning ./*.changes'
+  apt-get install -y --no-install-recommends lintian devscripts dpkg-dev git gnupg > /dev/null
+  cd /tmp && lintian --pedantic --fail-on error,warning ./*.changes
+  bash check_uploaders.sh sum-and-id_*.dsc'
 rm -rf "$roots"
 
 # reprotest builds the source package twice, with the release profile and

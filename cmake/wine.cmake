@@ -72,9 +72,10 @@ function(check_wine_paths tree prefix option)
   list(FILTER bytes EXCLUDE REGEX "^[89ab]") # a UTF-8 character's later bytes
   list(LENGTH bytes length)
   if(length GREATER 256)
+    math(EXPR over "${length} - 256")
     message(FATAL_ERROR "Wine cannot run the program in a folder whose path is longer than 256 "
       "characters, and the tests run it in ${deepest}, ${length} characters long: build in "
-      "a folder whose path is shorter by ${length} - 256, or without the Windows tests (${option})")
+      "a folder whose path is shorter by ${over}, or without the Windows tests (${option})")
   endif()
   # The tests hand the path on in CMake lists and command lines, which a ';',
   # a newline, a quote or a bracket without its pair would split or end; Wine

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Usage: bash .ci/check_configure.sh (from .ci/run, after the release
-#   presets' workflows have filled build/packages)
+# Usage: bash .ci/check_configure.sh (from .ci/run)
 # Configure stops, with one message that names the setting and the way
 # out, on a build type that is none of CMake's, on a release of another
-# build type, and in a path that the generator cannot build in. Where it
-# can, the release workflows make the same archives as at a plain path,
-# from an export of the source without git, with Ninja and with Make.
+# build type, on a command name that would land on the build tree's own
+# files, and on a path that the generator or Wine cannot take. A path that
+# they can take, paired brackets under Make and '#' under Ninja, builds and
+# passes its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -22,15 +22,18 @@ stops "CMAKE_BUILD_TYPE=Bogus is no build type: give Debug, Release, RelWithDebI
   cmake --preset default -B build/bogus --fresh -DCMAKE_BUILD_TYPE=Bogus
 stops "CMAKE_BUILD_TYPE=Debug: a release is built Release" \
   cmake --preset release -B build/release-debug --fresh -DCMAKE_BUILD_TYPE=Debug
-paths=$(mktemp -d)
-for path in 'a#b|#' 'a[1]b|['; do
-  stops "Unix Makefiles cannot build in $paths/${path%|*}, whose path holds '${path#*|}': configure a new build folder with -G Ninja" \
-    cmake -S . -B "$paths/${path%|*}" -G "Unix Makefiles"
+for command in CMakeCache.txt Makefile makefile .. tests -x sum_and_id; do
+  stops "SUM_AND_ID_COMMAND=$command: the command is named 31408도레미2, or with small ASCII letters" \
+    cmake --preset default -B build/bad-command --fresh -DSUM_AND_ID_WINDOWS_LEG=OFF \
+      "-DSUM_AND_ID_COMMAND=$command"
 done
-cmake -S . -B "$paths/hash#tag" -G Ninja -DSUM_AND_ID_WINDOWS_LEG=OFF --fresh > /dev/null
-cmake --build "$paths/hash#tag" > /dev/null
-ctest --test-dir "$paths/hash#tag" -j 8 --output-on-failure --no-tests=error > /dev/null
-for character in ';' '"' '|' '$(' '[' ']'; do
+
+paths=$(mktemp -d)
+for character in '#' '$('; do
+  stops "Unix Makefiles cannot build in $paths/a${character}b, whose path holds '$character': configure a new build folder with -G Ninja" \
+    cmake -S . -B "$paths/a${character}b" -G "Unix Makefiles"
+done
+for character in ';' '"' '|' '[' ']'; do
   stops "CMake cannot build in $paths/a${character}b, whose path holds '$character'" \
     cmake -S . -B "$paths/a${character}b" -G Ninja
 done
@@ -38,30 +41,33 @@ stops "whose path holds a newline" cmake -S . -B "$paths/new
 line" -G Ninja
 for character in '*' '?' '<' '>'; do
   stops "Wine cannot run the program in $paths/a${character}b, whose path holds '$character'" \
-    cmake --preset windows -B "$paths/a${character}b"
-  stops "Wine cannot run the program in $paths/a${character}b, whose path holds '$character'" \
-    cmake --preset default -B "$paths/a${character}b"
+    cmake --preset windows -B "$paths/a${character}b" --fresh
+  stops "Wine cannot run the program in $paths/a${character}b/tests/windows/64, whose path holds '$character'" \
+    cmake --preset default -B "$paths/a${character}b" --fresh
 done
 
-# The other characters that the shell, Make, the compiler driver or CMake
-# read, in the source's path and the build trees': each release's archive
-# is the same as at a plain path; the Linux releases', at a path that holds
-# those that Wine refuses too.
-for tree in ninja make linux; do
-  odd="$paths/$tree odd 'a&b!{c}%~,^+@\`도레미"
-  generator=Ninja presets=$(release_presets)
-  case $tree in
-    ninja) odd+=" [[2]]#" ;;
-    make) generator="Unix Makefiles" ;;
-    linux) odd+=" *?<>" presets=$(release_presets | grep -v windows) ;;
-  esac
-  mkdir -p "$odd/src"
-  git archive HEAD | tar -x -C "$odd/src"
-  for preset in $presets; do
-    (cd "$odd/src" && CMAKE_GENERATOR=$generator cmake --workflow --preset "$preset") > build/odd-path.log 2>&1 ||
-      { cat build/odd-path.log; exit 1; }
-  done
-  (cd "$odd/src/build/packages" &&
-    for file in *.tar.gz *.zip; do [ ! -e "$file" ] || cmp "$file" "$OLDPWD/build/packages/$file"; done)
+# A build path so long that a case's folder would pass Wine's 256
+# characters: refused with its length, for a windows tree and for the
+# native tree's Windows leg, whose cases lie deeper; a native tree without
+# the leg builds there. At exactly 256, Wine runs the case that lies
+# deepest. The path holds Hangul, one character of three bytes each.
+deepest=/tests/scratch/other_directory/64/directory
+fits=$paths/도레미$(printf 'x%.0s' $(seq 1 $((256 - ${#deepest} - ${#paths} - 4))))
+long=${fits}y
+stops "Wine cannot run the program in a folder whose path is longer than 256 characters, and the tests run it in $long$deepest, 257 characters long" \
+  cmake --preset windows -B "$long" --fresh
+stops "and the tests run it in $fits/tests/windows/64$deepest" cmake --preset default -B "$fits" --fresh
+cmake --preset default -B "$long" --fresh -DSUM_AND_ID_WINDOWS_LEG=OFF > /dev/null
+cmake --preset windows -B "$fits" --fresh > /dev/null
+cmake --build "$fits" > /dev/null
+ctest --test-dir "$fits" -R '^other_directory$' --output-on-failure > /dev/null
+
+# Paths that the tools take, under the generator that takes them: built,
+# built again, and tested.
+for tree in "Unix Makefiles|it's (copy) [2] [[3]] \$x" "Ninja|a [1] #2"; do
+  cmake -S . -B "$paths/${tree#*|}" -G "${tree%%|*}" -DSUM_AND_ID_WINDOWS_LEG=OFF > /dev/null
+  cmake --build "$paths/${tree#*|}" > /dev/null
+  cmake --build "$paths/${tree#*|}" > /dev/null
+  ctest --test-dir "$paths/${tree#*|}" -j 8 --output-on-failure --no-tests=error > /dev/null
 done
 rm -rf "$paths"

@@ -37,10 +37,10 @@ on_full_disk() {
       [ -e "$deb" ] && dpkg-deb --info "$deb" > /dev/null
     done
     [ "$status" -eq 0 ] && exit 0
-    # CPack writes its record without a check, and cmake -E copy, copying
-    # it, says no more than this.
+    # CPack writes its record without a check; sha256sum, run in an empty
+    # environment, names no reason.
     tr -s " \n" "  " < build/full-disk.log |
-      grep -q "No space left on device\|CPack.s record .* is not whole\|Error copying file" && exit 3
+      grep -q "No space left on device\|sha256sum: write error\|CPack.s record .* is not whole" && exit 3
     cat build/full-disk.log
     exit 1' bash "$@"
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_release_gate.sh <folder of CMake 4> (from .ci/run)
 # A release's tree is packed only once all of its tests have passed in the
-# run that cpack starts. A program that writes 9 is packed after no test
+# run that cpack starts: a program that writes 9 is packed after no test
 # run, a listing, a filtered or a dashboard run, or a failed one, or in a
-# tree configured without its tests: cpack refuses each time, saying why,
-# and leaves no archive. Ctrl-C in the
-# release workflow, with CMake 3.25 and with CMake 4, while cpack builds or
-# tests: no archive, checksum or record is left, not even the last run's.
+# tree configured without its tests, and cpack refuses each time; a source
+# changed once the tests have passed is not packed. Two cpacks into one
+# folder, the caller's GZIP and TAR_OPTIONS and a setgid folder leave the
+# same whole files. package_source is refused at once. Ctrl-C in the release
+# workflow's tests stops it, with CMake 3.25 and 4, and Ctrl-C anywhere in
+# it leaves no archive, checksum or record, not even the last run's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -36,7 +38,58 @@ for run in "" "-N" "-E ." "-R ^prerequisites$" "-T Test" "-R ^plain$" "untested"
   fi
   said build/gate.log "No archive: the release's tree did not build, or not all of its tests passed"
 done
-rm -rf "$nine"
+
+# The source as it was tested, then a change to write 9 saved as the tests
+# end (ctest's post-test command, in a Make tree, whose preinstall step
+# would build it): the archive's program writes 8.
+(cd "$nine" && git checkout -q 31408도레미2.cpp && cmake --preset release -DBUILD_TESTING=ON > /dev/null)
+echo "set(CTEST_CUSTOM_POST_TEST \"sed -i s/=.5/=6/ $nine/31408도레미2.cpp\")" \
+  > "$nine/build/release/CTestCustom.cmake"
+(cd "$nine" && cpack --preset release) > build/gate.log 2>&1 || { cat build/gate.log; exit 1; }
+grep -q 'second =6' "$nine/31408도레미2.cpp"
+unpacked=$(mktemp -d)
+tar -xzf "$nine"/build/packages/*-Linux-x86_64.tar.gz -C "$unpacked" --strip-components=2 --wildcards '*/bin/*'
+test "$("$unpacked/31408도레미2" | head -1)" = 8
+rm -rf "$nine" "$unpacked"
+
+# What one cpack makes: every pack below gives the same files.
+cmake --preset release > /dev/null
+cpack --preset release > build/cpack-one.log 2>&1 || { cat build/cpack-one.log; exit 1; }
+reference=$(mktemp -d)
+cp build/packages/*-Linux-x86_64.tar.gz* "$reference/"
+same_as_reference() {
+  local file
+  for file in "$reference"/*; do cmp "$file" "$1/${file##*/}"; done
+}
+
+# Two cpacks into one folder at once, in two rounds: both pass, the
+# second once the first has ended, and leave the same whole files.
+for round in 1 2; do
+  cpack --preset release > build/cpack-one.log 2>&1 &
+  one=$!
+  cpack --preset release > build/cpack-two.log 2>&1 || { cat build/cpack-two.log; exit 1; }
+  wait "$one" || { cat build/cpack-one.log; exit 1; }
+  same_as_reference build/packages
+done
+said build/cpack-one.log "Another cpack packs into" || said build/cpack-two.log "Another cpack packs into"
+
+# The caller's settings that GNU tar and gzip read, and a setgid folder
+# that the build and the package folder lie below, change no byte.
+GZIP=--rsyncable TAR_OPTIONS=--record-size=1536 cpack --preset release -B "$PWD/build/settings" > /dev/null
+same_as_reference build/settings
+group=$(mktemp -d)
+chmod 2775 "$group"
+git clone -q . "$group/sum"
+(cd "$group/sum" && cmake --workflow --preset release) > build/setgid.log 2>&1 ||
+  { cat build/setgid.log; exit 1; }
+test -g "$group/sum/build/packages"
+same_as_reference "$group/sum/build/packages"
+rm -rf "$group" "$reference"
+
+# package_source stops at once, saying why.
+! cmake --build build/release --target package_source > build/package-source.log 2>&1
+said build/package-source.log "No source archive from package_source"
+! said build/package-source.log "A release is packed once"
 
 # Runs the release workflow with one CMake, once whole and then again, sends
 # Ctrl-C to it all once the file that its step makes first is there, and
@@ -57,10 +110,13 @@ interrupt() {
   fi
   echo "$status"
 }
+# The workflow's test step makes the tests' scratch folder first; cpack's
+# own staging makes _CPack_Packages/<system>. CMake 3.25's cpack exits 0
+# after Ctrl-C there, and leaves nothing under a release's name.
 for cmake in /usr/bin "$1"; do
   "$cmake/cmake" --version | head -1
   tested=$(interrupt "$cmake" build/release/tests/scratch)
-  interrupt "$cmake" build/packages/_CPack_Packages > /dev/null
+  test "$tested" -ne 0
+  packing=$(interrupt "$cmake" build/packages/_CPack_Packages/Linux-x86_64)
+  echo "Ctrl-C in the workflow's tests: status $tested; in cpack's packing: status $packing"
 done
-# CMake 3.25's workflow exits 0 after Ctrl-C in a step; CMake 4's does not.
-test "$tested" -ne 0

@@ -2,9 +2,11 @@
 # Usage: bash .ci/check_wine.sh (from .ci/run, after build/default is configured)
 # The tests' Wine prefix and what configure says about Wine: two runs share
 # one new prefix and leave the home alone; tools hidden or removed; a busy,
-# a bad or no home's prefix; a making killed half way, beside a folder that
-# its brackets would match; a leg that runs no case, or whose build fails;
-# a program that fails on every other start.
+# a foreign, a damaged, a bad or no home's prefix, left as they are; a
+# making killed half way, beside a folder that its brackets would match; a
+# leg that runs no case, or whose build fails; a HOME that Wine refuses, a
+# prefix of another user's and a hung server, in Wine's own words or in a
+# bounded time; a program that fails on every other start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -29,9 +31,9 @@ two=$!
 wait "$one" || { cat build/wine-one.log; exit 1; }
 wait "$two" || { cat build/wine-two.log; exit 1; }
 ls -A "$cache/sum_and_id"
-test "$(ls -A "$cache/sum_and_id" | wc -l)" -eq 1
+test "$(ls "$cache"/sum_and_id/*/system.reg | wc -l)" -eq 1
 test "$(ls -A "$home")" = .cache && test "$(ls -A "$cache")" = sum_and_id
-prefix=$(ls -d "$cache"/sum_and_id/wine-[0-9]*)
+prefix=$(dirname "$cache"/sum_and_id/*/system.reg)
 env HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" ping -n 300 127.0.0.1 \
   < /dev/null > /dev/null 2>&1 &
 user_program=$!
@@ -68,6 +70,7 @@ for hidden in mingw wine both removed; do
   unshare --mount sh -euc "mount --make-rprivate /; $hide
     env -u CI cmake --preset default -B $tree $fresh
     ctest --test-dir $tree -R '^windows\$' -V" > "$tree.log" 2>&1
+  grep -q 'windows .*Skipped' "$tree.log"
   said "$tree.log" "skipped: $reason"
   if said "$tree.log" "Wine prefix for the tests"; then
     echo "$tree, which runs no Windows program, names a Wine prefix" >&2
@@ -80,14 +83,13 @@ said build/wine-gone.log "$wine, which configure found, is not there any more"
 
 # Wine removed after configure, without a configure of the outer tree: the
 # leg builds, runs none of its cases, and is reported skipped, with its
-# reason at the end of the run. A Windows build that fails fails the leg,
-# Wine or no Wine.
+# reason. A Windows build that fails fails the leg, Wine or no Wine.
 cmake --preset default -B build/leg-skipped --fresh > /dev/null
 cmake --build build/leg-skipped > /dev/null
 unshare --mount sh -euc "mount --make-rprivate /; $hide_wine
-  env -u CI ctest --test-dir build/leg-skipped -R '^windows\$'" > build/leg-skipped.log
+  env -u CI ctest --test-dir build/leg-skipped -R '^windows\$' -V" > build/leg-skipped.log
 grep -q 'windows .*Skipped' build/leg-skipped.log
-said build/leg-skipped.log "Skipped windows: nothing here runs Windows programs: Wine, which configure found as $wine, is gone"
+said build/leg-skipped.log "skipped: nothing here runs Windows programs: Wine, which configure found as $wine, is gone"
 broken=$(mktemp -d)
 git clone -q . "$broken"
 printf '#ifdef _WIN32\n#error broken for Windows\n#endif\n' >> "$broken/31408도레미2.cpp"
@@ -99,12 +101,26 @@ said build/leg-broken.log "#error broken for Windows"
 ! grep -q 'windows .*Skipped' build/leg-broken.log
 rm -rf "$broken"
 
-# A prefix folder named with -DWINEPREFIX that holds other files is reported
-# at configure time; one whose path the tests cannot pass on, or a file,
+# A folder named with -DWINEPREFIX that holds other files, or another Wine
+# prefix (as ~/.wine), stops configure and is left exactly as it was; one
+# of the tests' own that lost its system folder is named damaged, with how
+# to make it anew; one whose path the tests cannot pass on, or a file,
 # stops configure with one message that names it.
-mkdir -p build/busy-prefix && echo notes > build/busy-prefix/notes.txt
-cmake --preset default -B build/busy --fresh -DWINEPREFIX="$PWD/build/busy-prefix" > build/busy.log 2>&1
-said build/busy.log "$PWD/build/busy-prefix holds other files; the Windows tests will stop."
+mkdir -p build/busy-prefix build/user-prefix/drive_c/windows/system32 build/damaged-prefix
+echo notes > build/busy-prefix/notes.txt
+for folder in user-prefix damaged-prefix; do
+  echo 'WINE REGISTRY Version 2' > "build/$folder/system.reg"
+done
+touch build/user-prefix/drive_c/windows/system32/kernel32.dll build/damaged-prefix/sum_and_id-prefix.txt
+for busy in busy-prefix user-prefix damaged-prefix; do
+  before=$(ls -laR "build/$busy")
+  ! cmake --preset default -B build/busy --fresh -DWINEPREFIX="$PWD/build/$busy" > build/busy.log 2>&1
+  case $busy in
+    damaged-prefix) said build/busy.log "$PWD/build/$busy is damaged" ;;
+    *) said build/busy.log "$PWD/build/$busy, is a file, or a folder that holds what these tests did not make there" ;;
+  esac
+  test "$(ls -laR "build/$busy")" = "$before"
+done
 for bad in "/tmp/semi;colon|holds ';'" "/tmp/new
 line|holds a newline" '/tmp/a"quote|holds '"'\"'" "/tmp/a[b|holds '[' without its pair" \
     "/tmp/a*b|holds '*'" "/tmp/a?b|holds '?'" "$PWD/build/busy-prefix/notes.txt|is a file"; do
@@ -112,6 +128,7 @@ line|holds a newline" '/tmp/a"quote|holds '"'\"'" "/tmp/a[b|holds '[' without it
   said build/bad-prefix.log "${bad#*|}"
   test ! -e /tmp/semi
 done
+rm -r build/busy-prefix build/user-prefix build/damaged-prefix
 
 # A prefix path whose brackets stand for themselves: a first run
 # killed while Wine makes the prefix, beside a folder whose name the
@@ -123,36 +140,67 @@ cmake --preset windows -B build/glob-prefix --fresh "-DWINEPREFIX=$globs/wq[12]"
 cmake --build build/glob-prefix > /dev/null
 setsid ctest --test-dir build/glob-prefix -R '^wine_prefix$' > /dev/null 2>&1 &
 killed=$!
-until [ -e "$globs/wq[12]/.sum_and_id-unfinished" ]; do sleep 0.1; done
+until [ -e "$globs/wq[12].making/1/prefix/drive_c" ]; do sleep 0.1; done
 sleep 2
 kill -KILL -- "-$killed"
 wait "$killed" || true
 ctest --test-dir build/glob-prefix -j 8 --output-on-failure > build/glob-prefix.log ||
   { cat build/glob-prefix.log; exit 1; }
-test "$(cat "$globs/wq1/notes.txt")" = keep
-test -e "$globs/wq[12]/system.reg" && test ! -e "$globs/wq[12]/.sum_and_id-unfinished"
+test "$(ls -A "$globs/wq1")" = notes.txt && test "$(cat "$globs/wq1/notes.txt")" = keep
+test -e "$globs/wq[12]/system.reg" && test -e "$globs/wq[12]/sum_and_id-prefix.txt"
+test -z "$(ls "$globs/wq[12].making")" || test "$(ls "$globs/wq[12].making")" = 1.lock
 end_wine "$globs"
 rm -rf "$globs"
 
 # A user with no home and a PATH without /usr/bin, holding only the tools
 # that the build and the cases start by name: the leg runs with the compiler
-# and the Wine that configure found, and the prefix, its lock and the log of
-# a making that failed lie in the build tree's wine/ alone.
+# and the Wine that configure found, and the prefix lies in the build tree's
+# wine/.
 tools=$(mktemp -d)
 for tool in make c++ as ld env sh cat; do ln -s "$(command -v "$tool")" "$tools/"; done
 env -u HOME PATH="$tools" /usr/bin/cmake --preset default -B build/no-home --fresh > /dev/null
 env -u HOME PATH="$tools" /usr/bin/cmake --build build/no-home > /dev/null
 env -u HOME PATH="$tools" /usr/bin/ctest --test-dir build/no-home -R '^windows$' --output-on-failure
-ls build/no-home/wine/wine-*/cmake.lock
+ls build/no-home/wine/wine-*/system.reg
 test ! -e build/no-home/tests/windows/1/wine
 end_wine "$PWD/build/no-home/wine"
 rm -r "$tools"
 
+# A HOME that Wine refuses: configure says so in Wine's words, and a test
+# run in such a HOME fails with them; neither takes Wine for missing.
+! HOME= cmake --preset windows -B build/wine-no-home --fresh > build/wine-no-home.log 2>&1
+said build/wine-no-home.log "does not run here (1): wine: the home directory is not an absolute path"
+! HOME=relative ctest --test-dir build/wine-one -R '^plain$' --output-on-failure > build/wine-no-home.log 2>&1
+said build/wine-no-home.log "Wine does not run here (1). Wine says: wine: the home directory relative is not an absolute path"
+! said build/wine-no-home.log "not found"
+
+# A prefix that is another user's: Wine's server says so, and the set-up
+# shows it. A hung server (stopped) ends the cases in their time, not never.
+cmake --preset windows -B build/wine-other --fresh -DWINEPREFIX="$PWD/build/other-prefix" > /dev/null
+cmake --build build/wine-other > /dev/null
+ctest --test-dir build/wine-other -R '^wine_prefix$' > /dev/null
+end_wine "$PWD/build"
+chown -R nobody build/other-prefix
+! ctest --test-dir build/wine-other -R '^plain$' --output-on-failure > build/wine-other.log 2>&1
+said build/wine-other.log "is not owned by you"
+chown -R root build/other-prefix
+ctest --test-dir build/wine-other -R '^wine_prefix$' > /dev/null
+for environ in $(grep -lzx "WINEPREFIX=$PWD/build/other-prefix" /proc/[0-9]*/environ); do
+  pid=${environ#/proc/} && pid=${pid%/environ}
+  case $(cat "/proc/$pid/comm") in wineserver*) server=$pid ;; esac
+done
+kill -STOP "$server"
+start=$SECONDS
+! ctest --test-dir build/wine-other -R '^plain$' -FA '.*' > build/wine-hung.log 2>&1
+kill -CONT "$server"
+grep -q 'plain .*Timeout' build/wine-hung.log
+test $((SECONDS - start)) -lt 120
+end_wine "$PWD/build"
+rm -rf build/other-prefix
+
 # A Wine whose program ends with status 1, silently, on every other start:
-# each case runs it again, and the run fails, naming them, in a windows tree
-# whose path holds brackets and through the README's test command's Windows
-# leg; so do two re-runs inside one test. Once in a run passes, and is told
-# on the console.
+# nothing runs it again, and the run fails, naming the cases, in a windows
+# tree whose path holds brackets.
 flaky=$(mktemp -d)
 printf '#!/bin/sh\ncase "$1" in *.exe)\n  n=$(cat %s/count 2>/dev/null || echo 0); echo $((n + 1)) > %s/count\n  [ $((n %% 2)) -eq 0 ] && exit 1 ;;\nesac\nexec %s "$@"\n' \
   "$flaky" "$flaky" "$wine" > "$flaky/wine64"
@@ -161,15 +209,5 @@ flaky_tree="build/wine flaky [1]"
 cmake --preset windows -B "$flaky_tree" -G Ninja --fresh -DWINE="$flaky/wine64" > /dev/null
 cmake --build "$flaky_tree" > /dev/null
 ! ctest --test-dir "$flaky_tree" -j 8 --output-on-failure > build/wine-flaky.log 2>&1
-said build/wine-flaky.log "more often, the program fails."
-echo 0 > "$flaky/count"
-! ctest --test-dir "$flaky_tree" -R "^repeated$" --output-on-failure > build/wine-flaky.log 2>&1
-said build/wine-flaky.log "2 times in one test run: repeated (run 1), repeated (run 2)."
-cmake --preset default -B build/leg-flaky --fresh -DWINE="$flaky/wine64" > /dev/null
-cmake --build build/leg-flaky > /dev/null
-! ctest --test-dir build/leg-flaky -j 8 --output-on-failure > build/leg-flaky.log 2>&1
-said build/leg-flaky.log "more often, the program fails."
-echo 0 > "$flaky/count"
-ctest --test-dir "$flaky_tree" -R '^plain$' > build/wine-flaky.log 2>&1
-said build/wine-flaky.log "Wine ended the program of plain (run 1) with status 1 before it wrote anything, and it ran again"
+said build/wine-flaky.log "exit status: expected 0, actual 1"
 rm -rf "$flaky"

@@ -33,7 +33,7 @@ for character in '#' '$('; do
   stops "Unix Makefiles cannot build in $paths/a${character}b, whose path holds '$character': configure a new build folder with -G Ninja" \
     cmake -S . -B "$paths/a${character}b" -G "Unix Makefiles"
 done
-for character in ';' '"' '|' '[' ']'; do
+for character in ';' '"' '|' '${' '[' ']'; do
   stops "CMake cannot build in $paths/a${character}b, whose path holds '$character'" \
     cmake -S . -B "$paths/a${character}b" -G Ninja
 done

@@ -3,9 +3,10 @@
 # debian/changelog's top entry gives the version, which CMake, and so the
 # archives and the manual page, read from it. Given a tag, checks that the
 # tag is v and that version, and that the entry is released: dch -r has
-# named its distribution, in place of UNRELEASED. The entry's author must be
-# debian/control's Maintainer or one of its Uploaders, as lintian compares
-# them: anyone else's entry it reads as a non-maintainer upload, and fails.
+# named its distribution, in place of UNRELEASED. A released entry's author
+# must be debian/control's Maintainer or one of its Uploaders, as lintian
+# compares them: anyone else's entry it reads as a non-maintainer upload,
+# and fails. A contributor's UNRELEASED entry passes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=$(dpkg-parsechangelog -SVersion)
@@ -15,7 +16,7 @@ if [[ ! $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   exit 1
 fi
 author=$(dpkg-parsechangelog -SMaintainer)
-if ! perl -MDpkg::Control::Info -e '
+if [ "$distribution" != UNRELEASED ] && ! perl -MDpkg::Control::Info -e '
     sub canonical { $_[0] =~ s/<([^>@]+@)([\w.-]+)>/<$1\L$2>/r =~ s/^\s+|\s+$//gr }
     my $source = Dpkg::Control::Info->new->get_source;
     my @named = ($source->{Maintainer}, split />\K\s*,\s*/, $source->{Uploaders} // "");

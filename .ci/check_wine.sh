@@ -4,9 +4,10 @@
 # one new prefix and leave the home alone; tools hidden or removed; a busy,
 # a foreign, a damaged, a bad or no home's prefix, left as they are; a
 # making killed half way, beside a folder that its brackets would match; a
-# leg that runs no case, or whose build fails; a HOME that Wine refuses, a
-# prefix of another user's and a hung server, in Wine's own words or in a
-# bounded time; a program that fails on every other start.
+# leg that runs no case, or whose build fails; a HOME that Wine refuses
+# without a prefix, a Wine that does not run, a prefix of another user's and
+# a hung server, in Wine's own words or in a bounded time; a program that
+# fails on every other start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -113,13 +114,13 @@ for folder in user-prefix damaged-prefix; do
 done
 touch build/user-prefix/drive_c/windows/system32/kernel32.dll build/damaged-prefix/sum_and_id-prefix.txt
 for busy in busy-prefix user-prefix damaged-prefix; do
-  before=$(ls -laR "build/$busy")
+  before=$(ls -lAR --time-style=full-iso "build/$busy")
   ! cmake --preset default -B build/busy --fresh -DWINEPREFIX="$PWD/build/$busy" > build/busy.log 2>&1
   case $busy in
     damaged-prefix) said build/busy.log "$PWD/build/$busy is damaged" ;;
     *) said build/busy.log "$PWD/build/$busy, is a file, or a folder that holds what these tests did not make there" ;;
   esac
-  test "$(ls -laR "build/$busy")" = "$before"
+  test "$(ls -lAR --time-style=full-iso "build/$busy")" = "$before"
 done
 for bad in "/tmp/semi;colon|holds ';'" "/tmp/new
 line|holds a newline" '/tmp/a"quote|holds '"'\"'" "/tmp/a[b|holds '[' without its pair" \
@@ -166,13 +167,21 @@ test ! -e build/no-home/tests/windows/1/wine
 end_wine "$PWD/build/no-home/wine"
 rm -r "$tools"
 
-# A HOME that Wine refuses: configure says so in Wine's words, and a test
-# run in such a HOME fails with them; neither takes Wine for missing.
-! HOME= cmake --preset windows -B build/wine-no-home --fresh > build/wine-no-home.log 2>&1
-said build/wine-no-home.log "does not run here (1): wine: the home directory is not an absolute path"
-! HOME=relative ctest --test-dir build/wine-one -R '^plain$' --output-on-failure > build/wine-no-home.log 2>&1
-said build/wine-no-home.log "Wine does not run here (1). Wine says: wine: the home directory relative is not an absolute path"
-! said build/wine-no-home.log "not found"
+# A HOME that Wine refuses without a WINEPREFIX: the tests give it one, so
+# configure finds Wine and the cases run. A Wine that does not run says
+# why, in its own words, and is not taken for a missing one.
+shared=$(dirname "$HOME"/.cache/sum_and_id/wine-*/system.reg)
+HOME= cmake --preset windows -B build/wine-no-home --fresh -DWINEPREFIX="$shared" > /dev/null
+cmake --build build/wine-no-home > /dev/null
+HOME=relative ctest --test-dir build/wine-no-home -j 8 --output-on-failure > build/wine-no-home.log ||
+  { cat build/wine-no-home.log; exit 1; }
+broken=$(mktemp -d)
+printf '#!/bin/sh\necho "wine: it cannot run here" >&2\nexit 1\n' > "$broken/wine64"
+chmod +x "$broken/wine64"
+! cmake --preset windows -B build/wine-broken --fresh -DWINE="$broken/wine64" > build/wine-broken.log 2>&1
+said build/wine-broken.log "does not run here (1): wine: it cannot run here"
+! said build/wine-broken.log "not found"
+rm -rf "$broken"
 
 # A prefix that is another user's: Wine's server says so, and the set-up
 # shows it. A hung server (stopped) ends the cases in their time, not never.

@@ -76,14 +76,16 @@ if(CPACK_SUM_AND_ID_TEST_TREE)
     message(FATAL_ERROR "No archive: a release is built Release, not ${config}")
   endif()
   # CMake 3.25's workflow takes a test step that Ctrl-C ended for passed,
-  # and goes on to this one (.ci/check_release_gate.sh shows it). ctest
-  # writes its log under a temporary name, which takes the log's own at
-  # the run's end: a run that was stopped, or runs now, leaves it.
-  set(log "${CPACK_SUM_AND_ID_TEST_TREE}/Testing/Temporary/LastTest.log.tmp")
-  if(EXISTS "${log}")
-    message(FATAL_ERROR "No archive: a test run of ${CPACK_SUM_AND_ID_TEST_TREE} was stopped "
-      "before its end, or runs now (${log}); let one end, then pack again")
-  endif()
+  # and goes on to this one (.ci/check_release_gate.sh shows it). Its ctest
+  # writes its log as LastTest.log.tmp, and from the first test's end its
+  # checkpoint, until the run ends: a run that was stopped leaves them.
+  foreach(left IN ITEMS LastTest.log.tmp CTestCheckpoint.txt)
+    set(left "${CPACK_SUM_AND_ID_TEST_TREE}/Testing/Temporary/${left}")
+    if(EXISTS "${left}")
+      message(FATAL_ERROR "No archive: a test run of ${CPACK_SUM_AND_ID_TEST_TREE} was stopped "
+        "before its end, or runs now (${left}); let one end, then pack again")
+    endif()
+  endforeach()
   cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
   message(STATUS "A release is packed once its tree is built and passes every test")
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${CPACK_SUM_AND_ID_TEST_TREE}" --config ${config}

@@ -63,9 +63,10 @@ function(check_wine_paths tree prefix option)
       "holds '${CMAKE_MATCH_1}', which no Windows file name holds: build in a folder whose "
       "path holds none of * ? < >, or without the Windows tests (${option})")
   endif()
-  # Wine starts no program in a folder whose Windows path (Z: and the path,
-  # a '\' at its end) is longer than 259 characters. The cases run in
-  # tests/scratch/<case>/<n>/, other_directory one deeper (run_case.cmake).
+  # Wine starts a program whose folder's Windows path (Z: and the path, a
+  # '\' at its end) is longer than 259 characters in the Windows folder, and
+  # says so on standard error. The cases run in tests/scratch/<case>/<n>/,
+  # other_directory one deeper (run_case.cmake).
   set(deepest "${tree}/tests/scratch/other_directory/64/directory")
   string(HEX "${deepest}" bytes)
   string(REGEX MATCHALL ".." bytes "${bytes}")
@@ -139,8 +140,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
     file(READ "${log}" words)
     message(FATAL_ERROR "${what} (${status}). Wine says:\n${words}")
   endmacro()
-  # Wine refuses a HOME that is not an absolute path, whatever the prefix.
-  execute_process(COMMAND "${WINE}" --version
+  # A Wine that does not run here says why.
+  wine_command(wine "${WINEPREFIX}")
+  execute_process(COMMAND ${wine} --version
     OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status TIMEOUT 60)
   if(NOT status EQUAL 0)
     wine_failed("Wine does not run here")
@@ -223,9 +225,10 @@ find_program(WINESERVER wineserver PATHS /usr/lib/wine)
 if(NOT WINE OR NOT WINESERVER)
   return()
 endif()
-# A Wine that runs, but not here (a HOME that is not an absolute path), says
-# why; that is not a missing Wine.
-execute_process(COMMAND "${WINE}" --version
+# A Wine that does not run here says why; that is not a missing Wine. Wine
+# refuses a HOME that is not an absolute path only without a WINEPREFIX,
+# which the tests always give it.
+execute_process(COMMAND env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" "${WINE}" --version
   OUTPUT_VARIABLE wine_version ERROR_VARIABLE wine_error OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0 OR NOT wine_version MATCHES "^wine-")

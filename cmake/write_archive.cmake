@@ -24,10 +24,13 @@ set(name "${CPACK_PACKAGE_FILE_NAME}.${CPACK_SUM_AND_ID_ARCHIVE}")
 cmake_path(GET CPACK_PACKAGE_FILES FILENAME record)
 set(whole "${CPACK_TOPLEVEL_DIRECTORY}/whole")
 set(run "${CPACK_SUM_AND_ID_ENV}" -i LC_ALL=C.UTF-8 TZ=UTC)
-macro(fail)
+# What this run moved into the package folder goes too: before_packing.cmake
+# removed what was there under these names.
+macro(fail why)
   file(REMOVE_RECURSE "${whole}")
-  file(REMOVE "${CPACK_PACKAGE_FILES}")
-  message(FATAL_ERROR ${ARGN})
+  file(REMOVE "${CPACK_PACKAGE_FILES}" "${CPACK_PACKAGE_DIRECTORY}/${name}"
+    "${CPACK_PACKAGE_DIRECTORY}/${name}.sha256" "${CPACK_PACKAGE_DIRECTORY}/${record}")
+  message(FATAL_ERROR "${why}")
 endmacro()
 file(REMOVE_RECURSE "${whole}")
 file(MAKE_DIRECTORY "${whole}")
@@ -53,6 +56,7 @@ execute_process(
   WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}"
   RESULTS_VARIABLE statuses)
 if(NOT statuses MATCHES "^0;0$")
+  list(JOIN statuses ", " statuses)
   fail("writing ${name} failed (tar, then its writer: ${statuses})")
 endif()
 

@@ -80,7 +80,7 @@ if(NOT status EQUAL 0)
 endif()
 string(REPLACE "\r" "" headers "${headers}")
 
-if(SYSTEM STREQUAL "Linux" AND NOT headers MATCHES "file format ${elf_format}\n")
+if(SYSTEM STREQUAL "Linux" AND elf_format AND NOT headers MATCHES "file format ${elf_format}\n")
   message(SEND_ERROR "not an ELF program for ${PROCESSOR} (${elf_format})")
 endif()
 if(SYSTEM STREQUAL "Windows")

@@ -84,6 +84,7 @@ foreach(tree IN ITEMS one "${second}")
         --prefix "${work}/install"
     OUTPUT_FILE "${work}/log"
     RESULT_VARIABLE status)
+  set(log "${work}/log")
   file(TIMESTAMP "${built}" after "%s")
   if(NOT after STREQUAL before)
     set(rebuilt ON)
@@ -93,10 +94,11 @@ foreach(tree IN ITEMS one "${second}")
     execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${work}/build/CPackConfig.cmake"
         -C ${config} -B "${work}/packages"
       OUTPUT_FILE "${work}/pack.log" ERROR_FILE "${work}/pack.log" RESULT_VARIABLE status)
+    set(log "${work}/pack.log")
   endif()
   if(NOT status EQUAL 0)
-    file(READ "${work}/log" log)
-    message(FATAL_ERROR "the build in ${work} failed: ${status}\n${log}")
+    file(READ "${log}" log)
+    message(FATAL_ERROR "the build or the pack in ${work} failed: ${status}\n${log}")
   endif()
 endforeach()
 if(PACK)

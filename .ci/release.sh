@@ -4,7 +4,7 @@
 # Makes a release's files in the checkout's parent folder: the source
 # package, the amd64 .deb and the release presets' archives, then the arm64
 # .deb; lints them, and writes a .sha256 beside the source package's files.
-# The checkout is left as it was.
+# A clean checkout is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash .ci/check_version.sh

@@ -194,7 +194,7 @@ chown -R nobody build/other-prefix
 said build/wine-other.log "is not owned by you"
 chown -R root build/other-prefix
 ctest --test-dir build/wine-other -R '^wine_prefix$' > /dev/null
-for environ in $(grep -lzx "WINEPREFIX=$PWD/build/other-prefix" /proc/[0-9]*/environ); do
+for environ in $(grep -lszx "WINEPREFIX=$PWD/build/other-prefix" /proc/[0-9]*/environ); do
   pid=${environ#/proc/} && pid=${pid%/environ}
   case $(cat "/proc/$pid/comm") in wineserver*) server=$pid ;; esac
 done

@@ -171,10 +171,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
       execute_process(COMMAND env "WINEPREFIX=${new}" "${WINESERVER}" -w
         RESULT_VARIABLE status TIMEOUT 120)
     endif()
-    if(NOT status EQUAL 0)
+    file(WRITE "${new}/${wine_mark}" "The Wine prefix of sum_and_id's tests\n")
+    wine_prefix_state(made "${new}")
+    if(NOT status EQUAL 0 OR NOT made STREQUAL "whole")
       wine_failed("Wine could not make its prefix in ${new}")
     endif()
-    file(WRITE "${new}/${wine_mark}" "The Wine prefix of sum_and_id's tests\n")
     # Another run may have made the prefix in the meantime, and keeps it.
     file(RENAME "${new}" "${WINEPREFIX}" RESULT status)
     file(REMOVE_RECURSE "${making}")

@@ -184,7 +184,8 @@ said build/wine-broken.log "does not run here (1): wine: it cannot run here"
 rm -rf "$broken"
 
 # A prefix that is another user's: Wine's server says so, and the set-up
-# shows it. A hung server (stopped) ends the cases in their time, not never.
+# shows it. A hung server (stopped) ends a case in its time, not never, and
+# the set-up says how to end it.
 cmake --preset windows -B build/wine-other --fresh -DWINEPREFIX="$PWD/build/other-prefix" > /dev/null
 cmake --build build/wine-other > /dev/null
 ctest --test-dir build/wine-other -R '^wine_prefix$' > /dev/null
@@ -201,9 +202,11 @@ done
 kill -STOP "$server"
 start=$SECONDS
 ! ctest --test-dir build/wine-other -R '^plain$' -FA '.*' > build/wine-hung.log 2>&1
-kill -CONT "$server"
 grep -q 'plain .*Timeout' build/wine-hung.log
-test $((SECONDS - start)) -lt 120
+! ctest --test-dir build/wine-other -R '^plain$' --output-on-failure > build/wine-hung.log 2>&1
+kill -CONT "$server"
+said build/wine-hung.log "where its server no longer answers, end it (WINEPREFIX=$PWD/build/other-prefix"
+test $((SECONDS - start)) -lt 240
 end_wine "$PWD/build"
 rm -rf build/other-prefix
 

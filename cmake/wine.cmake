@@ -191,22 +191,24 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   # A server that stays up 60 s after the last program; where one is up
   # already (another run's, or the user's own), this ends with 2 and says
-  # nothing, and that one serves. The first program on a new server starts
-  # Wine's services, which keep its standard streams: they get /dev/null,
-  # or a file, which no test waits on.
+  # nothing, and that one serves. Then one program runs, so that no case
+  # waits for the server or hangs on one that no longer answers (its first
+  # program stopped while it started Wine's services, say). That first
+  # program starts the services, which keep its standard streams: they get
+  # /dev/null, or a file, which no test waits on.
   wine_command(wine "${WINEPREFIX}")
   execute_process(COMMAND env "WINEPREFIX=${WINEPREFIX}" "${WINESERVER}" -p60
     INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE "${log}" RESULT_VARIABLE status
     TIMEOUT 60)
-  if(status EQUAL 0)
-    execute_process(COMMAND ${wine} cmd /c exit
-      INPUT_FILE /dev/null OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status
-      TIMEOUT 120)
-    if(NOT status EQUAL 0)
-      wine_failed("Wine runs no program in ${WINEPREFIX}")
-    endif()
-  elseif(NOT status EQUAL 2)
+  if(NOT status MATCHES "^[02]$")
     wine_failed("Wine's server does not start for ${WINEPREFIX}")
+  endif()
+  execute_process(COMMAND ${wine} cmd /c exit
+    INPUT_FILE /dev/null OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status
+    TIMEOUT 60)
+  if(NOT status EQUAL 0)
+    set(end "WINEPREFIX=${WINEPREFIX} ${WINESERVER} -k")
+    wine_failed("Wine runs no program in ${WINEPREFIX}; where its server no longer answers, end it (${end}) and run the tests again")
   endif()
   return()
 endif()

@@ -42,7 +42,7 @@ line" -G Ninja
 for character in '*' '?' '<' '>'; do
   stops "Wine cannot run the program in $paths/a${character}b, whose path holds '$character'" \
     cmake --preset windows -B "$paths/a${character}b" --fresh
-  stops "Wine cannot run the program in $paths/a${character}b/tests/windows/64, whose path holds '$character'" \
+  stops "Wine cannot run the program in $paths/a${character}b/tests/windows, whose path holds '$character'" \
     cmake --preset default -B "$paths/a${character}b" --fresh
 done
 
@@ -51,12 +51,12 @@ done
 # native tree's Windows leg, whose cases lie deeper; a native tree without
 # the leg builds there. At exactly 256, Wine runs the case that lies
 # deepest. The path holds Hangul, one character of three bytes each.
-deepest=/tests/scratch/other_directory/64/directory
+deepest=/tests/scratch/other_directory/directory
 fits=$paths/도레미$(printf 'x%.0s' $(seq 1 $((256 - ${#deepest} - ${#paths} - 4))))
 long=${fits}y
 stops "Wine cannot run the program in a folder whose path is longer than 256 characters, and the tests run it in $long$deepest, 257 characters long" \
   cmake --preset windows -B "$long" --fresh
-stops "and the tests run it in $fits/tests/windows/64$deepest" cmake --preset default -B "$fits" --fresh
+stops "and the tests run it in $fits/tests/windows$deepest" cmake --preset default -B "$fits" --fresh
 cmake --preset default -B "$long" --fresh -DSUM_AND_ID_WINDOWS_LEG=OFF > /dev/null
 cmake --preset windows -B "$fits" --fresh > /dev/null
 cmake --build "$fits" > /dev/null

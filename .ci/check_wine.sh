@@ -1,40 +1,53 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_wine.sh (from .ci/run, after build/default is configured)
-# The tests' Wine prefix and what configure says about Wine: two runs share
-# one new prefix and leave the home alone; tools hidden or removed; a busy,
-# a foreign, a damaged, a bad or no home's prefix, left as they are; a
-# making killed half way, beside a folder that its brackets would match; a
-# leg that runs no case, or whose build fails; a HOME that Wine refuses
-# without a prefix, a Wine that does not run, a prefix of another user's and
-# a hung server, in Wine's own words or in a bounded time; a program that
-# fails on every other start.
+# The tests' Wine prefix and what configure says about Wine: three first
+# runs at once make one prefix and leave the home alone; tools hidden or
+# removed; a named folder that is foreign, a file, a symlink, or read-only;
+# a making killed half way, beside a folder that its brackets would match; a
+# disk that fills during the making; a leg that runs no case, or whose
+# build fails; a HOME that Wine refuses without a prefix, a Wine that does
+# not run, a prefix of another user's and a hung server, in Wine's own words
+# or in a bounded time; a program that fails on every other start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
 wine=$(cached WINE build/default)
 wine_folder=$(dirname "$wine")
 
-# Two build trees testing under Wine at the same time, for a user whose home
-# holds nothing yet: both pass, they share one new prefix, and the home then
-# holds the cache folder alone (Wine's menu builder writes nothing there).
-# A Windows program of the user's in that prefix runs on through a test run,
+# Three build trees testing under Wine at once, for a user whose home holds
+# nothing yet: all pass, one of them makes the prefix while the others wait,
+# so that the cache never holds much more than it, and the home then holds
+# the cache folder alone (Wine's menu builder writes nothing there). A
+# Windows program of the user's in that prefix runs on through a test run,
 # and writes nothing into the home either: the prefix has the menu builder off.
 home=$(mktemp -d)
 cache=$home/.cache
-for tree in one two; do
+for tree in one two three; do
   HOME=$home cmake --preset windows -B "build/wine-$tree" --fresh > /dev/null
   cmake --build "build/wine-$tree" > /dev/null
 done
-ctest --test-dir build/wine-one --output-on-failure -j 8 > build/wine-one.log &
-one=$!
-ctest --test-dir build/wine-two --output-on-failure -j 8 > build/wine-two.log &
-two=$!
-wait "$one" || { cat build/wine-one.log; exit 1; }
-wait "$two" || { cat build/wine-two.log; exit 1; }
+runs=()
+for tree in one two three; do
+  ctest --test-dir "build/wine-$tree" --output-on-failure -j 8 > "build/wine-$tree.log" &
+  runs+=($!)
+done
+largest=0
+while kill -0 "${runs[@]}" 2> /dev/null; do
+  size=$(du -sk "$cache" 2> /dev/null | cut -f1)
+  [ "${size:-0}" -le "$largest" ] || largest=$size
+  sleep 0.2
+done
+for tree in one two three; do
+  wait "${runs[0]}" || { cat "build/wine-$tree.log"; exit 1; }
+  runs=("${runs[@]:1}")
+done
 ls -A "$cache/sum_and_id"
-test "$(ls "$cache"/sum_and_id/*/system.reg | wc -l)" -eq 1
-test "$(ls -A "$home")" = .cache && test "$(ls -A "$cache")" = sum_and_id
 prefix=$(dirname "$cache"/sum_and_id/*/system.reg)
+test "$(ls -A "$cache/sum_and_id")" = "$(printf 'CACHEDIR.TAG\nlock\n%s' "${prefix##*/}")"
+final=$(du -sk "$cache" | cut -f1)
+echo "the cache: at most $largest KB, then $final KB"
+test "$largest" -le $((final * 5 / 4))
+test "$(ls -A "$home")" = .cache && test "$(ls -A "$cache")" = sum_and_id
 env HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" ping -n 300 127.0.0.1 \
   < /dev/null > /dev/null 2>&1 &
 user_program=$!
@@ -102,56 +115,95 @@ said build/leg-broken.log "#error broken for Windows"
 ! grep -q 'windows .*Skipped' build/leg-broken.log
 rm -rf "$broken"
 
-# A folder named with -DWINEPREFIX that holds other files, or another Wine
-# prefix (as ~/.wine), stops configure and is left exactly as it was; one
-# of the tests' own that lost its system folder is named damaged, with how
-# to make it anew; one whose path the tests cannot pass on, or a file,
-# stops configure with one message that names it.
-mkdir -p build/busy-prefix build/user-prefix/drive_c/windows/system32 build/damaged-prefix
-echo notes > build/busy-prefix/notes.txt
-for folder in user-prefix damaged-prefix; do
-  echo 'WINE REGISTRY Version 2' > "build/$folder/system.reg"
+# A folder named with -DSUM_AND_ID_WINE_CACHE that holds other files, or
+# another Wine prefix (as ~/.wine), or that is a file, stops configure and
+# is left exactly as it was. A symlink to an empty folder is the tests' own:
+# the prefix is made in the folder it names. Each first run killed while
+# Wine makes the prefix in a folder whose brackets would match a sibling as
+# a pattern: the sibling keeps its files, nothing is written beside the
+# folder, and the next run makes the prefix whole.
+mkdir -p build/busy-cache build/user-cache/drive_c/windows/system32
+echo notes > build/busy-cache/notes.txt
+echo 'WINE REGISTRY Version 2' > build/user-cache/system.reg
+touch build/user-cache/drive_c/windows/system32/kernel32.dll
+for busy in busy-cache user-cache busy-cache/notes.txt; do
+  before=$(ls -lAR --time-style=full-iso build/busy-cache build/user-cache)
+  ! cmake --preset default -B build/busy --fresh -DSUM_AND_ID_WINE_CACHE="$PWD/build/$busy" > build/busy.log 2>&1
+  said build/busy.log "$PWD/build/$busy, is a file, or holds what the tests did not make there"
+  test "$(ls -lAR --time-style=full-iso build/busy-cache build/user-cache)" = "$before"
 done
-touch build/user-prefix/drive_c/windows/system32/kernel32.dll build/damaged-prefix/sum_and_id-prefix.txt
-for busy in busy-prefix user-prefix damaged-prefix; do
-  before=$(ls -lAR --time-style=full-iso "build/$busy")
-  ! cmake --preset default -B build/busy --fresh -DWINEPREFIX="$PWD/build/$busy" > build/busy.log 2>&1
-  case $busy in
-    damaged-prefix) said build/busy.log "$PWD/build/$busy is damaged" ;;
-    *) said build/busy.log "$PWD/build/$busy, is a file, or a folder that holds what these tests did not make there" ;;
-  esac
-  test "$(ls -lAR --time-style=full-iso "build/$busy")" = "$before"
-done
-for bad in "/tmp/semi;colon|holds ';'" "/tmp/new
-line|holds a newline" '/tmp/a"quote|holds '"'\"'" "/tmp/a[b|holds '[' without its pair" \
-    "/tmp/a*b|holds '*'" "/tmp/a?b|holds '?'" "$PWD/build/busy-prefix/notes.txt|is a file"; do
-  ! cmake --preset default -B build/bad-prefix --fresh -DWINEPREFIX="${bad%%|*}" > build/bad-prefix.log 2>&1
-  said build/bad-prefix.log "${bad#*|}"
-  test ! -e /tmp/semi
-done
-rm -r build/busy-prefix build/user-prefix build/damaged-prefix
-
-# A prefix path whose brackets stand for themselves: a first run
-# killed while Wine makes the prefix, beside a folder whose name the
-# brackets would match as a pattern, which then keeps its files; the next
-# run makes the prefix whole.
+rm -r build/busy-cache build/user-cache
 globs=$(mktemp -d)
-mkdir "$globs/wq1" && echo keep > "$globs/wq1/notes.txt"
-cmake --preset windows -B build/glob-prefix --fresh "-DWINEPREFIX=$globs/wq[12]" > /dev/null
-cmake --build build/glob-prefix > /dev/null
-setsid ctest --test-dir build/glob-prefix -R '^wine_prefix$' > /dev/null 2>&1 &
+mkdir "$globs/wq1" "$globs/empty" && echo keep > "$globs/wq1/notes.txt"
+ln -s empty "$globs/link"
+cmake --preset windows -B build/glob-cache --fresh "-DSUM_AND_ID_WINE_CACHE=$globs/wq[12]" > /dev/null
+cmake --build build/glob-cache > /dev/null
+setsid ctest --test-dir build/glob-cache -R '^wine_prefix$' > /dev/null 2>&1 &
 killed=$!
-until [ -e "$globs/wq[12].making/1/prefix/drive_c" ]; do sleep 0.1; done
+until [ -e "$globs/wq[12]/making/drive_c" ]; do sleep 0.1; done
 sleep 2
 kill -KILL -- "-$killed"
 wait "$killed" || true
-ctest --test-dir build/glob-prefix -j 8 --output-on-failure > build/glob-prefix.log ||
-  { cat build/glob-prefix.log; exit 1; }
+ctest --test-dir build/glob-cache -j 8 --output-on-failure > build/glob-cache.log ||
+  { cat build/glob-cache.log; exit 1; }
 test "$(ls -A "$globs/wq1")" = notes.txt && test "$(cat "$globs/wq1/notes.txt")" = keep
-test -e "$globs/wq[12]/system.reg" && test -e "$globs/wq[12]/sum_and_id-prefix.txt"
-test -z "$(ls "$globs/wq[12].making")" || test "$(ls "$globs/wq[12].making")" = 1.lock
-end_wine "$globs"
+test -e "$globs"/wq[[]12]/wine-*/user.reg && test ! -e "$globs/wq[12]/making"
+cmake --preset windows -B build/glob-cache -DSUM_AND_ID_WINE_CACHE="$globs/link" > /dev/null
+ctest --test-dir build/glob-cache -R '^plain$' --output-on-failure > /dev/null
+test -e "$globs"/empty/wine-*/system.reg && test -L "$globs/link"
+test "$(ls -A "$globs" | tr '\n' ' ')" = "empty link wq1 wq[12] "
+end_wine "$globs/wq[12]"
+end_wine "$globs/empty"
 rm -rf "$globs"
+
+# A disk that fills while Wine makes the prefix, from a little short of
+# what it needs, in steps of 8 KB: each run makes the prefix whole, with the
+# menu builder off, or fails, saying that the disk is full; at least one
+# fails so. The folder is a mount point of its own, a tmpfs of the size
+# given in KB, in a mount namespace; the run leaves in build/wine-full.used
+# the KB it took.
+wineserver=$(cached WINESERVER build/default)
+in_tmpfs() {
+  unshare --mount bash -euc '
+    mount --make-rprivate /
+    folder=$(mktemp -d)
+    mount -t tmpfs -o "size=$1k" tmpfs "$folder"
+    cmake --preset windows -B build/wine-full -DSUM_AND_ID_WINE_CACHE="$folder" > /dev/null
+    status=0
+    ctest --test-dir build/wine-full -R "^wine_prefix\$" --output-on-failure > build/wine-full.log 2>&1 ||
+      status=$?
+    for prefix in "$folder"/*/; do WINEPREFIX=$prefix "$2" -k 2> /dev/null || true; done
+    if [ "$status" -eq 0 ]; then
+      grep -qxF "\"winemenubuilder.exe\"=\"\"" "$folder"/*/user.reg || exit 99
+    fi
+    df --output=used -k "$folder" | tail -1 > build/wine-full.used
+    exit "$status"' bash "$@"
+}
+cmake --preset windows -B build/wine-full --fresh > /dev/null
+cmake --build build/wine-full > /dev/null
+in_tmpfs 2000000 "$wineserver"
+need=$(cat build/wine-full.used)
+full=
+for size in $(seq $((need - 48)) 8 $((need + 8))); do
+  status=0
+  in_tmpfs "$size" "$wineserver" || status=$?
+  echo "a prefix that takes $need KB, on a disk of $size KB: status $status"
+  case $status in
+    0) ;;
+    8) said build/wine-full.log "the disk is full" || { cat build/wine-full.log; exit 1; }; full=1 ;;
+    *) cat build/wine-full.log; exit 1 ;;
+  esac
+done
+test -n "$full"
+
+# A home that cannot be written stops configure, saying why and where.
+home=$(mktemp -d)
+unshare --mount sh -euc 'mount --make-rprivate /
+  mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"
+  ! HOME=$1 cmake --preset windows -B build/wine-read-only --fresh' sh "$home" > build/wine-read-only.log 2>&1
+said build/wine-read-only.log "The tests cannot write their Wine's folder $home/.cache/sum_and_id ("
+said build/wine-read-only.log "): name one that they can with -DSUM_AND_ID_WINE_CACHE, or set XDG_CACHE_HOME"
+rmdir "$home"
 
 # A user with no home and a PATH without /usr/bin, holding only the tools
 # that the build and the cases start by name: the leg runs with the compiler
@@ -163,15 +215,14 @@ env -u HOME PATH="$tools" /usr/bin/cmake --preset default -B build/no-home --fre
 env -u HOME PATH="$tools" /usr/bin/cmake --build build/no-home > /dev/null
 env -u HOME PATH="$tools" /usr/bin/ctest --test-dir build/no-home -R '^windows$' --output-on-failure
 ls build/no-home/wine/wine-*/system.reg
-test ! -e build/no-home/tests/windows/1/wine
+test ! -e build/no-home/tests/windows/wine
 end_wine "$PWD/build/no-home/wine"
 rm -r "$tools"
 
 # A HOME that Wine refuses without a WINEPREFIX: the tests give it one, so
 # configure finds Wine and the cases run. A Wine that does not run says
 # why, in its own words, and is not taken for a missing one.
-shared=$(dirname "$HOME"/.cache/sum_and_id/wine-*/system.reg)
-HOME= cmake --preset windows -B build/wine-no-home --fresh -DWINEPREFIX="$shared" > /dev/null
+HOME= cmake --preset windows -B build/wine-no-home --fresh -DSUM_AND_ID_WINE_CACHE="$HOME/.cache/sum_and_id" > /dev/null
 cmake --build build/wine-no-home > /dev/null
 HOME=relative ctest --test-dir build/wine-no-home -j 8 --output-on-failure > build/wine-no-home.log ||
   { cat build/wine-no-home.log; exit 1; }
@@ -186,16 +237,17 @@ rm -rf "$broken"
 # A prefix that is another user's: Wine's server says so, and the set-up
 # shows it. A hung server (stopped) ends a case in its time, not never, and
 # the set-up says how to end it.
-cmake --preset windows -B build/wine-other --fresh -DWINEPREFIX="$PWD/build/other-prefix" > /dev/null
+cmake --preset windows -B build/wine-other --fresh -DSUM_AND_ID_WINE_CACHE="$PWD/build/other-cache" > /dev/null
 cmake --build build/wine-other > /dev/null
 ctest --test-dir build/wine-other -R '^wine_prefix$' > /dev/null
-end_wine "$PWD/build"
-chown -R nobody build/other-prefix
+end_wine "$PWD/build/other-cache"
+other=$(dirname build/other-cache/*/system.reg)
+chown -R nobody "$other"
 ! ctest --test-dir build/wine-other -R '^plain$' --output-on-failure > build/wine-other.log 2>&1
 said build/wine-other.log "is not owned by you"
-chown -R root build/other-prefix
+chown -R root "$other"
 ctest --test-dir build/wine-other -R '^wine_prefix$' > /dev/null
-for environ in $(grep -lszx "WINEPREFIX=$PWD/build/other-prefix" /proc/[0-9]*/environ); do
+for environ in $(grep -lszx "WINEPREFIX=$PWD/$other" /proc/[0-9]*/environ); do
   pid=${environ#/proc/} && pid=${pid%/environ}
   case $(cat "/proc/$pid/comm") in wineserver*) server=$pid ;; esac
 done
@@ -205,10 +257,10 @@ start=$SECONDS
 grep -q 'plain .*Timeout' build/wine-hung.log
 ! ctest --test-dir build/wine-other -R '^plain$' --output-on-failure > build/wine-hung.log 2>&1
 kill -CONT "$server"
-said build/wine-hung.log "where its server no longer answers, end it (WINEPREFIX=$PWD/build/other-prefix"
+said build/wine-hung.log "where its server no longer answers, end it (WINEPREFIX=$PWD/$other"
 test $((SECONDS - start)) -lt 240
-end_wine "$PWD/build"
-rm -rf build/other-prefix
+end_wine "$PWD/build/other-cache"
+rm -rf build/other-cache
 
 # A Wine whose program ends with status 1, silently, on every other start:
 # nothing runs it again, and the run fails, naming the cases, in a windows

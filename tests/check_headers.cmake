@@ -22,10 +22,9 @@ set(ENV{LC_ALL} C)
 # command line in the ANSI code page cannot spell the program's Hangul unless
 # that code page is Korean, and the headers do not depend on the name.
 cmake_path(GET PROGRAM EXTENSION LAST_ONLY extension)
-include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
-own_folder(scratch "${SCRATCH}")
-file(COPY_FILE "${PROGRAM}" "${scratch}/program${extension}")
-set(PROGRAM "${scratch}/program${extension}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+file(COPY_FILE "${PROGRAM}" "${SCRATCH}/program${extension}")
+set(PROGRAM "${SCRATCH}/program${extension}")
 
 # A PE header names the processor and, by its magic, the word size; an ELF
 # header the processor, the word size and the byte order, in objdump's

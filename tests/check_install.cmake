@@ -6,18 +6,16 @@
 #         [-DNEWLINE=<hex>] -P check_install.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
 
-own_folder(own "${SCRATCH}")
-file(REMOVE_RECURSE "${own}/prefix")
+file(REMOVE_RECURSE "${SCRATCH}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${TREE}" --config "${CONFIG}"
-    --prefix "${own}/prefix"
+    --prefix "${SCRATCH}/prefix"
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the install failed: ${status}\n${output}")
 endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${own}/prefix/${PROGRAM}"
-    "-DSCRATCH=${own}/install" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
+execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${SCRATCH}/prefix/${PROGRAM}"
+    "-DSCRATCH=${SCRATCH}/install" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 # The plain case's own test shows the whole difference.

@@ -23,7 +23,6 @@
 # where this host has the archive's writers, packs the trees too.
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
 foreach(variable IN ITEMS CFLAGS CPPFLAGS CXXFLAGS LDFLAGS)
   unset(ENV{${variable}})
 endforeach()
@@ -42,7 +41,6 @@ endforeach()
 # What a build without its tests reads: the top-level files, cmake/ and the
 # version in debian/changelog.
 set(copied CMakeLists.txt 31408도레미2.cpp 31408도레미2.1.in README.md LICENSE cmake)
-own_folder(own "${WORK}")
 set(second "second tree 'a&b!{c}~,*?도레미 [2]")
 if(NOT GENERATOR MATCHES "Makefiles")
   string(APPEND second "#")
@@ -55,7 +53,7 @@ endif()
 set(products "install/${PROGRAM}")
 set(rebuilt OFF)
 foreach(tree IN ITEMS one "${second}")
-  set(work "${own}/${tree}")
+  set(work "${WORK}/${tree}")
   set(built "${work}/install/${PROGRAM}")
   set(before "")
   if(EXISTS "${built}")
@@ -107,7 +105,7 @@ if(PACK)
 endif()
 
 foreach(product IN LISTS products)
-  set(files "${own}/one/${product}" "${own}/${second}/${product}")
+  set(files "${WORK}/one/${product}" "${WORK}/${second}/${product}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${files} RESULT_VARIABLE differs)
   if(differs)
     set(report "")

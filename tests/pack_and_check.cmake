@@ -22,16 +22,14 @@
 # checks', as their scripts take them.
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
 
 # The archive library reads and writes the program's UTF-8 name only in a
 # UTF-8 locale.
 set(ENV{LC_ALL} C.UTF-8)
 
 # This pack is itself one of the tree's tests, so it does not run them first.
-own_folder(own "${SCRATCH}")
-set(DIRECTORY "${own}/packages")
-file(REMOVE_RECURSE "${DIRECTORY}")
+file(REMOVE_RECURSE "${SCRATCH}")
+set(DIRECTORY "${SCRATCH}/packages")
 set(cpack "${CPACK}" --config "${CONFIG_FILE}" -C "${CONFIG}" -B "${DIRECTORY}"
   -D CPACK_SUM_AND_ID_TEST_TREE=)
 execute_process(COMMAND ${cpack} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
@@ -170,7 +168,7 @@ endif()
 # of its symbol tables; the check for that fails on the build's program.
 set(unpacked_program "${unpacked}/${PROGRAM}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${unpacked_program}"
-    "-DSCRATCH=${own}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
+    "-DSCRATCH=${SCRATCH}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 # The plain case's own test shows the whole difference.
@@ -182,7 +180,7 @@ if(READER)
   foreach(program IN ITEMS "${unpacked_program}" "${BUILT_PROGRAM}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -DREADER=${READER} "-DPROGRAM=${program}"
         -DSYSTEM=${SYSTEM} -DPROCESSOR=${PROCESSOR} "-DLIBRARIES=${LIBRARIES}" -DSTATIC=${STATIC}
-        -DSTRIPPED=ON "-DSCRATCH=${own}/headers" -P "${CMAKE_CURRENT_LIST_DIR}/check_headers.cmake"
+        -DSTRIPPED=ON "-DSCRATCH=${SCRATCH}/headers" -P "${CMAKE_CURRENT_LIST_DIR}/check_headers.cmake"
       RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(program STREQUAL unpacked_program AND NOT status EQUAL 0)
       message(SEND_ERROR "the archive's program: ${output}")
@@ -194,7 +192,7 @@ endif()
 if(ENTRIES)
   execute_process(COMMAND "${CMAKE_COMMAND}" "-DNOTICES=${unpacked}/${NOTICES}" "-DLICENSE=${LICENSE}"
       "-DENTRIES=${ENTRIES}" "-DTEXTS=${TEXTS}" "-DMAP=${MAP}" "-DCOMPILER=${COMPILER}"
-      "-DSCRATCH=${own}/notices" -P "${CMAKE_CURRENT_LIST_DIR}/check_notices.cmake"
+      "-DSCRATCH=${SCRATCH}/notices" -P "${CMAKE_CURRENT_LIST_DIR}/check_notices.cmake"
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(SEND_ERROR "the archive's NOTICES.txt fails its check")

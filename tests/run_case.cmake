@@ -8,8 +8,8 @@
 #
 # Without CASE it runs every case that this host can run, one after another,
 # and names the others.
-# SCRATCH holds what the runs write, in a folder of this process's own (a
-# case's, given CASE, or one a case below it); EMULATOR is put in front of
+# SCRATCH holds what the runs write (given CASE, the case's; else a folder a
+# case below it); EMULATOR is put in front of
 # the program (Wine, qemu-user); NEWLINE is the line end of the target's
 # text mode in hex, 0a unless given; ICONV, where not given, is looked for
 # on PATH.
@@ -17,13 +17,11 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
 if(NOT DEFINED NEWLINE)
   set(NEWLINE 0a)
 endif()
 # The cases run the program in other folders.
 cmake_path(ABSOLUTE_PATH PROGRAM)
-own_folder(own_scratch "${SCRATCH}")
 
 function(spaced hex result)
   string(REGEX REPLACE "(..)" "\\1 " hex "${hex}")
@@ -82,7 +80,7 @@ function(run_case case scratch)
 endfunction()
 
 if(DEFINED CASE)
-  run_case(${CASE} "${own_scratch}")
+  run_case(${CASE} "${SCRATCH}")
   if(report)
     string(SUBSTRING "${report}" 1 -1 report)
     message(FATAL_ERROR "${report}")
@@ -98,7 +96,7 @@ foreach(case IN LISTS cases)
     math(EXPR skipped "${skipped} + 1")
     continue()
   endif()
-  run_case(${case} "${own_scratch}/${case}")
+  run_case(${case} "${SCRATCH}/${case}")
   if(report)
     string(SUBSTRING "${report}" 1 -1 report)
     message(SEND_ERROR "${report}")

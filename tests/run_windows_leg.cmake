@@ -1,17 +1,15 @@
 # The Windows leg of a native build: configures the source with the windows
-# preset, in a build tree of this process's own below WORK that keeps its
-# cache from run to run, with the compiler and the Wine that the outer
-# configure found, builds it, and runs its tests under Wine. Any failure
-# fails the leg, and prints what failed once, in one report with the outer
-# tests'; a Wine that is gone since configure, once the build has passed,
-# skips it, with the reason.
+# preset, in the build tree TREE, which keeps its cache from run to run,
+# with the compiler and the Wine that the outer configure found, builds it,
+# and runs its tests under Wine. Any failure fails the leg, and prints what
+# failed once, in one report with the outer tests'; a Wine that is gone
+# since configure, once the build has passed, skips it, with the reason.
 #
-#   cmake -DSOURCE=<source tree> -DWORK=<folder> -DGENERATOR=<generator>
+#   cmake -DSOURCE=<source tree> -DTREE=<build tree> -DGENERATOR=<generator>
 #         -DCONFIG=<config> -DMINGW_CXX=<compiler> -DWINE=<wine>
-#         -DWINESERVER=<wineserver> -DWINEPREFIX=<prefix> -P run_windows_leg.cmake
+#         -DWINESERVER=<wineserver> -DWINE_CACHE=<folder> -P run_windows_leg.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
 
 # Flags in the environment are for the outer tree's compiler:
 # dpkg-buildpackage's ELF linker options, for one, stop mingw-w64's linker.
@@ -19,13 +17,13 @@ foreach(variable IN ITEMS CFLAGS CPPFLAGS CXXFLAGS LDFLAGS)
   unset(ENV{${variable}})
 endforeach()
 
-own_folder(tree "${WORK}")
-set(configure "${CMAKE_COMMAND}" -S "${SOURCE}" --preset windows -B "${tree}" -G "${GENERATOR}"
+file(MAKE_DIRECTORY "${TREE}")
+set(configure "${CMAKE_COMMAND}" -S "${SOURCE}" --preset windows -B "${TREE}" -G "${GENERATOR}"
   -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_CXX_COMPILER=${MINGW_CXX}" "-DWINE=${WINE}"
-  "-DWINESERVER=${WINESERVER}" "-DWINEPREFIX=${WINEPREFIX}")
-set(build "${CMAKE_COMMAND}" --build "${tree}" --config ${CONFIG})
+  "-DWINESERVER=${WINESERVER}" "-DSUM_AND_ID_WINE_CACHE=${WINE_CACHE}")
+set(build "${CMAKE_COMMAND}" --build "${TREE}" --config ${CONFIG})
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-set(tests "${CMAKE_CTEST_COMMAND}" --test-dir "${tree}" -C ${CONFIG} --output-on-failure
+set(tests "${CMAKE_CTEST_COMMAND}" --test-dir "${TREE}" -C ${CONFIG} --output-on-failure
   --no-tests=error -j ${jobs})
 # CMake wraps a message(FATAL_ERROR) at its spaces: the details and the
 # tree's path go out as they are, before it.
@@ -35,10 +33,10 @@ foreach(step IN ITEMS configure build tests)
       "skipped: nothing here runs Windows programs: Wine, which configure found as ${WINE}, is gone")
     return()
   endif()
-  execute_process(COMMAND ${${step}} OUTPUT_FILE "${tree}/${step}.log" ERROR_FILE "${tree}/${step}.log"
+  execute_process(COMMAND ${${step}} OUTPUT_FILE "${TREE}/${step}.log" ERROR_FILE "${TREE}/${step}.log"
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    file(READ "${tree}/${step}.log" log)
+    file(READ "${TREE}/${step}.log" log)
     if(step STREQUAL "tests")
       # What failed, without the passed tests and ctest's own summary,
       # which the outer run gives.
@@ -46,7 +44,7 @@ foreach(step IN ITEMS configure build tests)
       string(REGEX REPLACE "\n( *Start +[0-9]+: [^\n]*|[ 0-9]+/[0-9]+ Test +#[0-9]+: [^\n]* Passed [^\n]*)" "" log "\n${log}")
       string(REGEX REPLACE "\n\n+" "\n" log "${log}")
     endif()
-    message(NOTICE "${log}\nThe Windows leg's ${step} failed, in ${tree}")
+    message(NOTICE "${log}\nThe Windows leg's ${step} failed, in ${TREE}")
     message(FATAL_ERROR "The Windows leg's ${step} failed: see above")
   endif()
 endforeach()

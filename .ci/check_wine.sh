@@ -157,9 +157,9 @@ end_wine "$globs/empty"
 rm -rf "$globs"
 
 # A disk that fills while Wine makes the prefix, from a little short of
-# what it needs, in steps of 8 KB: each run makes the prefix whole, with the
-# menu builder off, or fails, saying that the disk is full; at least one
-# fails so. The folder is a mount point of its own, a tmpfs of the size
+# what it needs, in steps of 8 KB: each run makes the prefix whole, with its
+# three registry files and the menu builder off, or fails, saying that the
+# disk is full; at least one fails so. The folder is a mount point of its own, a tmpfs of the size
 # given in KB, in a mount namespace; the run leaves in build/wine-full.used
 # the KB it took.
 wineserver=$(cached WINESERVER build/default)
@@ -174,7 +174,9 @@ in_tmpfs() {
       status=$?
     for prefix in "$folder"/*/; do WINEPREFIX=$prefix "$2" -k 2> /dev/null || true; done
     if [ "$status" -eq 0 ]; then
-      grep -qxF "\"winemenubuilder.exe\"=\"\"" "$folder"/*/user.reg || exit 99
+      prefix=$(echo "$folder"/wine-*)
+      test -s "$prefix/system.reg" && test -s "$prefix/userdef.reg" &&
+        grep -qxF "\"winemenubuilder.exe\"=\"\"" "$prefix/user.reg" || exit 99
     fi
     df --output=used -k "$folder" | tail -1 > build/wine-full.used
     exit "$status"' bash "$@"

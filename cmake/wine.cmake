@@ -132,6 +132,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
     string(FIND "${user_registry}" "\n\"winemenubuilder.exe\"=\"\"\n" menu_builder_off)
     if(NOT status EQUAL 0 OR menu_builder_off LESS 0 OR NOT EXISTS "${new}/system.reg"
+        OR NOT EXISTS "${new}/userdef.reg"
         OR NOT EXISTS "${new}/drive_c/windows/system32/kernel32.dll")
       execute_process(COMMAND head -c 16777216 /dev/zero
         OUTPUT_FILE "${new}/space" ERROR_VARIABLE full ERROR_STRIP_TRAILING_WHITESPACE

@@ -1,22 +1,12 @@
-# The paths that a tool fails on without naming the cause, or builds at
-# with a wrong result (CMake 3.25, GNU Make 4.3, Ninja 1.11, Wine 8): each
-# stops configure, naming the character and the way out. Every other path
-# builds.
+# The paths that a tool builds at wrongly, or fails on without naming the
+# cause (measured with CMake 3.25, Make 4.3, Ninja 1.11 and Wine 8), stop
+# configure, naming the character and the way out.
 
-# refuse_build_paths(): the source and the build tree, for any generator:
-#   ';'        CMake's compiler checks split the path, and write beside the tree
-#   '${'       CMake's compiler checks expand it, and write outside the tree
-#   '"', a newline   CMake's compiler checks fail with a parse error in
-#              a file of their own
-#   '|'        Ninja's compiler checks fail without a word, and the program
-#              is built without their flags
-#   '[' or ']' without its pair   CMake's lists take a ';' for part of an
-#              item, and the install test fails
-# and for Make:
-#   '#'        Make reads the rest of the path in its variables as a comment:
-#              its shell says "Unterminated quoted string", or checks the
-#              build system in the wrong folder
-#   '$('       Make expands it: the compiler checks fail without a word
+# The source and the build tree. CMake's compiler checks write outside the
+# tree for ';' and '${', and fail on a parse error of their own files for
+# '"' and a newline; under Ninja they fail silently for '|'. After a bracket
+# without its pair, CMake's lists take a ';' for part of an item. Make reads
+# '#' in its variables as a comment and expands '$('.
 function(refuse_build_paths)
   foreach(tree IN ITEMS "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
     set(probe "${tree};x")
@@ -39,15 +29,12 @@ function(refuse_build_paths)
 endfunction()
 
 # refuse_test_paths(<tree> <under Wine> <option without these tests>): a
-# tree whose tests run the program, under Wine where that is ON:
-#   '='        env, which starts the program in two cases, takes the path
-#              for a variable
-#   '*', '?', '<', '>'   Wine finds no program whose path holds what no
-#              Windows file name holds
-#   more than 256 characters   Wine starts a program whose folder's Windows
-#              path (Z:, the path and a '\') is longer than 259 characters
-#              in the Windows folder instead; the cases run in
-#              tests/scratch/<case>/, other_directory one deeper
+# tree whose tests run the program. env, which starts it in two cases, takes
+# a path with '=' for a variable. Wine finds no program whose path holds
+# what no Windows file name holds, and starts one whose folder's Windows
+# path is longer than 259 characters (Z:, the path, a '\') in the Windows
+# folder instead; the cases run in tests/scratch/<case>/, one deeper for
+# other_directory.
 function(refuse_test_paths tree wine option)
   if(tree MATCHES "=")
     message(FATAL_ERROR "The tests cannot run the program in ${tree}: env would take its "
@@ -62,8 +49,8 @@ function(refuse_test_paths tree wine option)
       "'${CMAKE_MATCH_1}', which no Windows file name holds: build in a folder whose path "
       "holds none of * ? < >, or without the Windows tests (${option})")
   endif()
-  set(deepest "${tree}/tests/scratch/other_directory/directory")
   # Characters, not bytes: a UTF-8 character's later bytes are 80 to BF.
+  set(deepest "${tree}/tests/scratch/other_directory/directory")
   string(HEX "${deepest}" bytes)
   string(REGEX MATCHALL ".." bytes "${bytes}")
   list(FILTER bytes EXCLUDE REGEX "^[89ab]")

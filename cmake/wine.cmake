@@ -67,6 +67,9 @@ function(claim_wine_cache option)
       ERROR_VARIABLE error ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
   endif()
   if(NOT status EQUAL 0)
+    if(NOT error)
+      set(error "${status}")
+    endif()
     message(FATAL_ERROR "The tests cannot write their Wine's folder ${wine_cache} (${error}): "
       "name one that they can with -DSUM_AND_ID_WINE_CACHE, or set XDG_CACHE_HOME, or "
       "configure without the Windows tests (${option})")

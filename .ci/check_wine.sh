@@ -133,6 +133,35 @@ for busy in busy-cache user-cache busy-cache/notes.txt; do
   test "$(ls -lAR --time-style=full-iso build/busy-cache build/user-cache)" = "$before"
 done
 rm -r build/busy-cache build/user-cache
+# A folder that its user can write but not read (file(GLOB) lists nothing
+# there) is not taken for empty.
+unreadable=$(mktemp -d)
+mkdir -p "$unreadable/mine/making" && echo draft > "$unreadable/mine/making/draft.txt"
+chmod 0333 "$unreadable/mine"
+chown -R nobody "$unreadable"
+! runuser -u nobody -- env HOME="$unreadable" cmake --preset windows -B "$unreadable/tree" \
+  -DSUM_AND_ID_WINE_CACHE="$unreadable/mine" > build/unreadable.log 2>&1
+said build/unreadable.log "$unreadable/mine, is a file, or holds what the tests did not make there"
+chmod 0755 "$unreadable/mine"
+test "$(ls -A "$unreadable/mine")" = making && test "$(cat "$unreadable/mine/making/draft.txt")" = draft
+rm -rf "$unreadable"
+# A folder whose path Wine or the tests' lists cannot take stops configure,
+# and nothing is written beside it; so does a WINEPREFIX that named the
+# prefix before. A relative folder given as a PATH lies in the build tree.
+odd=$(mktemp -d)
+for bad in "semi;colon@holds ';'" "new
+line@holds a newline" 'a"quote@holds '"'\"'" "a[b@holds '[' without its pair" "a*b@holds '*'" \
+    "a?b@holds '?'" "a|b@holds '|'"; do
+  ! cmake --preset windows -B build/bad-cache --fresh -DSUM_AND_ID_WINE_CACHE="$odd/${bad%%@*}" > build/bad-cache.log 2>&1
+  said build/bad-cache.log "${bad#*@}, which Wine or the tests cannot take"
+  test -z "$(ls -A "$odd")"
+done
+rmdir "$odd"
+! cmake --preset windows -B build/bad-cache --fresh -DWINEPREFIX=/tmp/prefix > build/bad-cache.log 2>&1
+said build/bad-cache.log "WINEPREFIX=/tmp/prefix names no folder for the tests any more"
+cmake --preset windows -B build/bad-cache --fresh -DSUM_AND_ID_WINE_CACHE:PATH=relative > build/bad-cache.log
+said build/bad-cache.log "Wine prefix for the tests: $PWD/build/bad-cache/relative/wine-"
+rm -r build/bad-cache
 globs=$(mktemp -d)
 mkdir "$globs/wq1" "$globs/empty" && echo keep > "$globs/wq1/notes.txt"
 ln -s empty "$globs/link"
@@ -148,9 +177,12 @@ ctest --test-dir build/glob-cache -j 8 --output-on-failure > build/glob-cache.lo
   { cat build/glob-cache.log; exit 1; }
 test "$(ls -A "$globs/wq1")" = notes.txt && test "$(cat "$globs/wq1/notes.txt")" = keep
 test -e "$globs"/wq[[]12]/wine-*/user.reg && test ! -e "$globs/wq[12]/making"
+# A link planted as the making folder is removed, not followed.
 cmake --preset windows -B build/glob-cache -DSUM_AND_ID_WINE_CACHE="$globs/link" > /dev/null
+ln -s ../wq1 "$globs/empty/making"
 ctest --test-dir build/glob-cache -R '^plain$' --output-on-failure > /dev/null
 test -e "$globs"/empty/wine-*/system.reg && test -L "$globs/link"
+test "$(ls -A "$globs/wq1")" = notes.txt
 test "$(ls -A "$globs" | tr '\n' ' ')" = "empty link wq1 wq[12] "
 end_wine "$globs/wq[12]"
 end_wine "$globs/empty"
@@ -198,13 +230,22 @@ for size in $(seq $((need - 48)) 8 $((need + 8))); do
 done
 test -n "$full"
 
-# A home that cannot be written stops configure, saying why and where.
+# A home that cannot be written stops configure, saying why and where, and
+# so does a disk too full for the folder's tag, which is left out.
+tagless=$(mktemp -d)
+unshare --mount sh -euc 'mount --make-rprivate /
+  mount -t tmpfs -o size=64k tmpfs "$1"
+  head -c 1M /dev/zero > "$1/filler" 2> /dev/null || true
+  ! cmake --preset windows -B build/wine-tagless --fresh -DSUM_AND_ID_WINE_CACHE="$1/cache"
+  test ! -e "$1/cache/CACHEDIR.TAG"' sh "$tagless" > build/wine-tagless.log 2>&1
+said build/wine-tagless.log "was not written whole: the disk is full"
+rmdir "$tagless"
 home=$(mktemp -d)
 unshare --mount sh -euc 'mount --make-rprivate /
   mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"
   ! HOME=$1 cmake --preset windows -B build/wine-read-only --fresh' sh "$home" > build/wine-read-only.log 2>&1
 said build/wine-read-only.log "The tests cannot write their Wine's folder $home/.cache/sum_and_id ("
-said build/wine-read-only.log "): name one that they can with -DSUM_AND_ID_WINE_CACHE, or set XDG_CACHE_HOME"
+said build/wine-read-only.log "): set XDG_CACHE_HOME, or name another folder with -DSUM_AND_ID_WINE_CACHE"
 rmdir "$home"
 
 # A user with no home and a PATH without /usr/bin, holding only the tools

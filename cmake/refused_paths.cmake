@@ -34,7 +34,9 @@ endfunction()
 # what no Windows file name holds, and starts one whose folder's Windows
 # path is longer than 259 characters (Z:, the path, a '\') in the Windows
 # folder instead; the cases run in tests/scratch/<case>/, one deeper for
-# other_directory.
+# other_directory. In the folder of Wine's prefix, wine_cache, Wine cannot
+# load its own DLLs from such a path, and a ';' or a bracket without its
+# pair would split the path in the tests' lists, which then write beside it.
 function(refuse_test_paths tree wine option)
   if(tree MATCHES "=")
     message(FATAL_ERROR "The tests cannot run the program in ${tree}: env would take its "
@@ -43,6 +45,19 @@ function(refuse_test_paths tree wine option)
   endif()
   if(NOT wine)
     return()
+  endif()
+  set(probe "${wine_cache};x")
+  list(LENGTH probe items)
+  set(character "")
+  if(NOT items EQUAL 2 AND wine_cache MATCHES "([][])")
+    set(character "'${CMAKE_MATCH_1}' without its pair")
+  elseif(wine_cache MATCHES "([;\n\"*?<>|])")
+    string(REPLACE "'\n'" "a newline" character "'${CMAKE_MATCH_1}'")
+  endif()
+  if(character)
+    message(FATAL_ERROR "The folder for the tests' Wine, ${wine_cache}, holds ${character}, "
+      "which Wine or the tests cannot take: name another with -DSUM_AND_ID_WINE_CACHE, or set "
+      "XDG_CACHE_HOME, or configure without the Windows tests (${option})")
   endif()
   if(tree MATCHES "([*?<>])")
     message(FATAL_ERROR "Wine cannot run the program in ${tree}, whose path holds "

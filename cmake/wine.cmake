@@ -34,8 +34,8 @@ endfunction()
 
 # claim_wine_cache(<option without the Windows tests>), at configure in a
 # tree whose tests run Windows programs: takes the folder for the tests'
-# own, marked with a cache directory tag, where it is new, empty, already
-# theirs, or the default one; anything else stops configure.
+# own, marked with a cache directory tag, where it is the default one, or
+# new, empty or already theirs; anything else stops configure.
 function(claim_wine_cache option)
   set(tag "${wine_cache}/CACHEDIR.TAG")
   set(theirs OFF)
@@ -45,22 +45,35 @@ function(claim_wine_cache option)
       set(theirs ON)
     endif()
   endif()
-  # The path is data: a '[', '*' or '?' in it stands for itself.
-  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${wine_cache}")
-  file(GLOB entries LIST_DIRECTORIES true "${pattern}/*" "${pattern}/.*")
-  if(NOT theirs AND SUM_AND_ID_WINE_CACHE
-      AND (NOT IS_DIRECTORY "${wine_cache}" OR entries) AND EXISTS "${wine_cache}")
-    message(FATAL_ERROR "The folder for the tests' Wine, ${wine_cache}, is a file, or holds "
-      "what the tests did not make there (another Wine prefix, other files), which they leave "
-      "as it is: name a new or an empty folder with -DSUM_AND_ID_WINE_CACHE, or configure "
-      "without the Windows tests (${option})")
+  set(way_out "name another with -DSUM_AND_ID_WINE_CACHE")
+  if(NOT SUM_AND_ID_WINE_CACHE)
+    set(way_out "set XDG_CACHE_HOME, or name another folder with -DSUM_AND_ID_WINE_CACHE")
+  elseif(NOT theirs AND (EXISTS "${wine_cache}" OR IS_DIRECTORY "${wine_cache}"))
+    # A folder that cannot be read does not EXIST for CMake, and file(GLOB)
+    # lists nothing in it: ls says so.
+    execute_process(COMMAND ls -A "${wine_cache}" OUTPUT_VARIABLE entries
+      RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT IS_DIRECTORY "${wine_cache}" OR NOT status EQUAL 0 OR entries)
+      message(FATAL_ERROR "The folder for the tests' Wine, ${wine_cache}, is a file, or holds "
+        "what the tests did not make there (another Wine prefix, other files), which they "
+        "leave as it is: name a new or an empty folder with -DSUM_AND_ID_WINE_CACHE, or "
+        "configure without the Windows tests (${option})")
+    endif()
   endif()
   set(error "")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E make_directory "${wine_cache}"
     ERROR_VARIABLE error ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
   if(status EQUAL 0 AND NOT theirs)
+    # A write that fills the disk still ends with 0: the tag is read back.
     execute_process(COMMAND "${CMAKE_COMMAND}" -E echo_append "${wine_tag_text}"
       OUTPUT_FILE "${tag}" ERROR_VARIABLE error RESULT_VARIABLE status)
+    if(status EQUAL 0)
+      file(READ "${tag}" text)
+      if(NOT text STREQUAL wine_tag_text)
+        file(REMOVE "${tag}")
+        set(status "its tag ${tag} was not written whole: the disk is full")
+      endif()
+    endif()
   endif()
   if(status EQUAL 0)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${wine_cache}/lock"
@@ -71,8 +84,7 @@ function(claim_wine_cache option)
       set(error "${status}")
     endif()
     message(FATAL_ERROR "The tests cannot write their Wine's folder ${wine_cache} (${error}): "
-      "name one that they can with -DSUM_AND_ID_WINE_CACHE, or set XDG_CACHE_HOME, or "
-      "configure without the Windows tests (${option})")
+      "${way_out}, or configure without the Windows tests (${option})")
   endif()
   if(IS_DIRECTORY "${wine_prefix}")
     message(STATUS "Wine prefix for the tests: ${wine_prefix}")
@@ -108,7 +120,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
   if(NOT IS_DIRECTORY "${PREFIX}")
     set(new "${cache}/making")
     wine_command(wine "${new}")
-    # A making that was stopped may have left its server running.
+    # A making that was stopped may have left its server running; a link
+    # there is not the tests' own, and is removed, not followed.
+    if(IS_SYMLINK "${new}")
+      file(REMOVE "${new}")
+    endif()
     execute_process(COMMAND env "WINEPREFIX=${new}" "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
     file(REMOVE_RECURSE "${new}")
     file(MAKE_DIRECTORY "${new}")
@@ -204,11 +220,18 @@ if(NOT status EQUAL 0 OR NOT wine_version MATCHES "^wine-")
 endif()
 
 # A relative folder given on the command line is taken from the current
-# directory.
+# directory, or, given as a PATH, from the build tree.
 set(SUM_AND_ID_WINE_CACHE "" CACHE PATH
   "The tests' own folder for their Wine prefixes; empty: sum_and_id in the user's cache folder")
+# The version before named the prefix itself with WINEPREFIX.
+if(DEFINED CACHE{WINEPREFIX})
+  message(FATAL_ERROR "WINEPREFIX=$CACHE{WINEPREFIX} names no folder for the tests any more: "
+    "name the folder that holds their Wine prefixes with -UWINEPREFIX "
+    "-DSUM_AND_ID_WINE_CACHE=<folder>, or leave it out for the user's cache folder")
+endif()
 if(SUM_AND_ID_WINE_CACHE)
-  set(wine_cache "${SUM_AND_ID_WINE_CACHE}")
+  cmake_path(ABSOLUTE_PATH SUM_AND_ID_WINE_CACHE BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
+    OUTPUT_VARIABLE wine_cache)
 elseif(IS_ABSOLUTE "$ENV{XDG_CACHE_HOME}")
   set(wine_cache "$ENV{XDG_CACHE_HOME}/sum_and_id")
 elseif(IS_DIRECTORY "$ENV{HOME}")

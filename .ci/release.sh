@@ -3,10 +3,11 @@
 #   Debian 12 amd64 with the packages that RELEASING.md installs)
 # Makes the release of the checkout's commit in the checkout's parent folder:
 # the source package, the amd64 .deb and the release presets' archives, then
-# the arm64 .deb; lints them, and writes a .sha256 beside each file that has
-# none. They are built from the commit alone, in a folder named as the
-# source package's, with every file dated by the changelog's entry and the
-# same modes whatever the umask, so that any checkout gives the same bytes.
+# the arm64 .deb; lints them, and writes a .sha256 beside each file that CI
+# publishes and that has none (not the -dbgsym .debs). They are built from
+# the commit alone, in a folder named as the source package's, with every
+# file dated by the changelog's entry and the same modes whatever the umask,
+# so that any checkout gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash .ci/check_version.sh
@@ -24,6 +25,8 @@ dpkg-buildpackage -F --no-sign -Ppkg.sum-and-id.release
 dpkg-buildpackage -aarm64 -b --no-sign
 cd ..
 lintian --pedantic --fail-on error,warning ./*.changes
-for file in *.dsc *.tar.xz *.deb *.buildinfo; do sha256sum "$file" > "$file.sha256"; done
+for file in sum-and-id_*.dsc sum-and-id_*.tar.xz sum-and-id_*.deb *.buildinfo; do
+  sha256sum "$file" > "$file.sha256"
+done
 sha256sum -c ./*.sha256
 find . -maxdepth 1 -type f -exec mv -t .. {} +

@@ -54,11 +54,11 @@ for file in *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256; do
 done
 grep -qx ' musl-dev:arm64 (= [^)]*),' ./*_amd64.buildinfo
 grep -qx " DEB_BUILD_PROFILES=\"$profile\"" ./*_amd64.buildinfo
-# The files that CI publishes have each a checksum beside it, which holds;
-# all but the .buildinfo files, which hold the build's date, come out the
-# same anywhere.
+# The files that CI publishes (not the -dbgsym .debs) have each a checksum
+# beside it, which holds, and no other file has one; all but the .buildinfo
+# files, which hold the build's date, come out the same anywhere.
 release=(sum-and-id_*.deb sum-and-id_*.dsc sum-and-id_*.tar.xz *.tar.gz *.zip)
-for file in "${release[@]}" *.buildinfo; do test -e "$file.sha256"; done
+test "$(printf '%s.sha256\n' "${release[@]}" *.buildinfo | sort)" = "$(ls ./*.sha256 | sed 's|^\./||' | sort)"
 sha256sum -c --quiet ./*.sha256
 release+=("${release[@]/%/.sha256}")
 cd - > /dev/null
@@ -104,28 +104,35 @@ rmdir "$area"
 
 # A buildd's build: in a clean Debian 12 root of amd64 alone, where apt-get
 # build-dep installs what debian/control names beside dpkg's own tools, the
-# default build makes the same .deb. With arm64 added and the profile's
-# build dependencies, the release build there makes the same archives, and
-# then, after both builds, the same source package. sudo is for RELEASING.md.
+# default build, in a checkout whose files are all older than the entry,
+# makes the same .deb. With arm64 added and the profile's build
+# dependencies, the release build there makes the same archives; and after
+# both builds, the source package is the one made there before them. sudo
+# is for RELEASING.md's rebuild below.
 version=$(dpkg-parsechangelog -SVersion)
 clean=$(mktemp -d)
 mmdebstrap --variant=apt --include=ca-certificates,git,sudo bookworm "$clean/root"
-git clone -q . "$clean/root/sum-and-id-$version"
+git clone -q . "$clean/root/sum-and-id"
+find "$clean/root/sum-and-id" -path "$clean/root/sum-and-id/.git" -prune -o \
+  -exec touch --no-dereference --date="@$(($(dpkg-parsechangelog -STimestamp) - 86400))" {} +
 in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
-  DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc "
+  DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc '
     apt-get update
     apt-get install -y --no-install-recommends dpkg-dev debhelper
-    apt-get build-dep -y ./sum-and-id-$version
-    cd sum-and-id-$version && dpkg-buildpackage -b --no-sign"
+    apt-get build-dep -y ./sum-and-id
+    cd sum-and-id && dpkg-buildpackage -S --no-sign
+    mkdir ../before && mv ../sum-and-id_*.dsc ../sum-and-id_*.tar.xz ../before/
+    dpkg-buildpackage -b --no-sign'
 (cd "$clean/root" && for file in *_amd64.deb; do cmp "$file" "$debs/$file"; done)
 in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
   DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc "
     dpkg --add-architecture arm64 && apt-get update
-    apt-get build-dep -y -P$profile ./sum-and-id-$version
-    cd sum-and-id-$version && dpkg-buildpackage -b --no-sign -P$profile && dpkg-buildpackage -S --no-sign"
-(cd "$clean/root" && for file in *_amd64.deb *.dsc *.tar.xz *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256; do
+    apt-get build-dep -y -P$profile ./sum-and-id
+    cd sum-and-id && dpkg-buildpackage -b --no-sign -P$profile && dpkg-buildpackage -S --no-sign"
+(cd "$clean/root" && for file in *_amd64.deb *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256; do
   cmp "$file" "$debs/$file"
-done)
+done
+  for file in before/*; do cmp "$file" "${file#before/}"; done)
 # There, RELEASING.md's rebuild of the release, run as it stands, beside its
 # downloads, one of which is changed: a checksum planted wrong, or a field
 # of the .dsc. It fails, and sha256sum names the changed file alone, before
@@ -225,5 +232,5 @@ sys.exit(reprotest.main())' \
   --vary=domain_host.use_sudo=1 --store-dir "$rebuild/builds" \
   sum-and-id_*.dsc '*_amd64.deb *.tar.gz *.zip *.sha256' -- null)
 (cd "$rebuild/builds/control/source-root" &&
-  for file in "${release[@]}"; do cmp "$file" "$debs/$file"; done)
+  for file in *_amd64.deb *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256; do cmp "$file" "$debs/$file"; done)
 rm -rf "$rebuild" "$debs"

@@ -104,25 +104,28 @@ rmdir "$area"
 
 # A buildd's build: in a clean Debian 12 root of amd64 alone, where apt-get
 # build-dep installs what debian/control names beside dpkg's own tools, the
-# default build, in a checkout whose files are all older than the entry,
-# makes the same .deb. With arm64 added and the profile's build
+# default build makes the same .deb, in a checkout whose files are all older
+# than the entry too. With arm64 added and the profile's build
 # dependencies, the release build there makes the same archives; and after
-# both builds, the source package is the one made there before them. sudo
-# is for RELEASING.md's rebuild below.
+# the builds, the source package is the one made there before them. sudo is
+# for RELEASING.md's rebuild below.
 version=$(dpkg-parsechangelog -SVersion)
 clean=$(mktemp -d)
 mmdebstrap --variant=apt --include=ca-certificates,git,sudo bookworm "$clean/root"
 git clone -q . "$clean/root/sum-and-id"
-find "$clean/root/sum-and-id" -path "$clean/root/sum-and-id/.git" -prune -o \
+git clone -q . "$clean/root/old/sum-and-id"
+find "$clean/root/old/sum-and-id" -path "$clean/root/old/sum-and-id/.git" -prune -o \
   -exec touch --no-dereference --date="@$(($(dpkg-parsechangelog -STimestamp) - 86400))" {} +
 in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
   DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc '
     apt-get update
     apt-get install -y --no-install-recommends dpkg-dev debhelper
     apt-get build-dep -y ./sum-and-id
+    (cd old/sum-and-id && dpkg-buildpackage -b --no-sign)
     cd sum-and-id && dpkg-buildpackage -S --no-sign
     mkdir ../before && mv ../sum-and-id_*.dsc ../sum-and-id_*.tar.xz ../before/
     dpkg-buildpackage -b --no-sign'
+(cd "$clean/root/old" && for file in *_amd64.deb; do cmp "$file" "$debs/$file"; done)
 (cd "$clean/root" && for file in *_amd64.deb; do cmp "$file" "$debs/$file"; done)
 in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
   DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc "

@@ -75,7 +75,8 @@ bash .ci/check_uploaders.sh "$debs"/sum-and-id_*.dsc
 # name, with a space and Hangul in its path, under umask 002. There the
 # README's test command passes too. Wine's server sees only the mounts of its
 # own namespace, so the tests there make a prefix of their own, in a home in
-# the tmpfs; the PID namespace ends that server with the rest.
+# the tmpfs (not in the caller's XDG_CACHE_HOME); the PID namespace ends
+# that server with the rest.
 id -u sum-and-id-build > /dev/null 2>&1 ||
   useradd --system --user-group --no-create-home --shell /usr/sbin/nologin sum-and-id-build
 area=$(mktemp -d)
@@ -88,7 +89,7 @@ unshare --mount --pid --fork bash -euc '
   mkdir "$1/home" "$1/ccache"
   chown -R sum-and-id-build: "$1"
   cd "$source"
-  runuser -u sum-and-id-build -- env HOME="$1/home" PATH="/usr/lib/ccache:$PATH" \
+  runuser -u sum-and-id-build -- env -u XDG_CACHE_HOME HOME="$1/home" PATH="/usr/lib/ccache:$PATH" \
     CCACHE_DIR="$1/ccache" sh -euc "CXXFLAGS=-Werror cmake --workflow --preset default
       umask 002 && bash .ci/release.sh"
   test -n "$(find "$1/ccache" -type f -newer "$source/debian/rules" -print -quit)"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_debian.sh (from .ci/run)
-# The Debian packages: the release as RELEASING.md makes it, lintian, a
-# clean tree after every build, who may release, a buildd's build and
-# RELEASING.md's rebuild, the same bytes from another user, disk, path and
-# checkout, autopkgtest and piuparts on Debian 12 and 13, and reprotest.
+# The Debian packages: the release as RELEASING.md makes it, with a
+# checksum beside each file, lintian, a clean tree after every build, who
+# may release, the same release from another checkout, user, disk, path and
+# umask, a buildd's build and RELEASING.md's rebuild, which fails beside a
+# changed download, autopkgtest and piuparts on Debian 12 and 13, and
+# reprotest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -13,23 +15,26 @@ profile=pkg.sum-and-id.release
 unset CXXFLAGS
 export DEB_CXXFLAGS_APPEND=-Werror
 
-# The release, as .ci/release.sh makes it from a fresh clone whose parent
-# folder takes what dpkg-buildpackage writes: the source package, the amd64
-# .deb with the release archives, which its .changes and .buildinfo list
-# with their sizes and hashes, then the arm64 .deb, whose cross build warns
-# of no tests. No process that a build started runs on after it. The
-# archives are those that the release presets' workflows made from the same
-# commit in build/packages. The release leaves the checkout as it was, and
-# a developer's files under build/, in the presets' folders and another,
-# as they were.
+# The release, as .ci/release.sh makes it in a checkout where the entry was
+# just added (every other file written before it) under umask 077, in the
+# parent folder, which takes what dpkg-buildpackage writes: the source
+# package, the amd64 .deb with the release archives, which its .changes and
+# .buildinfo list with their sizes and hashes, then the arm64 .deb, whose
+# cross build warns of no tests, and a .sha256 beside each. No process that
+# a build started runs on after it. The archives are those that the release
+# presets' workflows made from the same commit in build/packages. The
+# release leaves the checkout as it was, and a developer's files under
+# build/, in the presets' folders and another, as they were.
 debs=$(mktemp -d)
-git clone -q . "$debs/sum-and-id"
+(umask 077 && git clone -q . "$debs/sum-and-id")
+find "$debs/sum-and-id" -path "$debs/sum-and-id/.git" -prune -o -exec touch --no-dereference \
+  --date="@$(($(dpkg-parsechangelog -STimestamp) - 86400))" {} +
 mine=(build/packages/notes.txt build/release/notes.txt build/release-asan/notes.txt)
 for file in "${mine[@]}"; do
   mkdir -p "$debs/sum-and-id/${file%/*}"
   echo "$file" > "$debs/sum-and-id/$file"
 done
-bash "$debs/sum-and-id/.ci/release.sh" 2>&1 | tee "$debs/build.log"
+(umask 077 && bash "$debs/sum-and-id/.ci/release.sh") 2>&1 | tee "$debs/build.log"
 if grep -F 'dh: warning:' "$debs/build.log"; then exit 1; fi
 (cd "$debs/sum-and-id"
   git status --ignored --porcelain
@@ -49,31 +54,29 @@ for file in *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256; do
 done
 grep -qx ' musl-dev:arm64 (= [^)]*),' ./*_amd64.buildinfo
 grep -qx " DEB_BUILD_PROFILES=\"$profile\"" ./*_amd64.buildinfo
-release=(*_amd64.deb *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256)
-# After builds with the profile and for arm64, and then one without the
-# profile, the source package is the first one, made from the fresh clone.
-# The tree and its build/ are copied for them, so that these files stay.
-again=$(mktemp -d)
-cp -a sum-and-id "$again/"
-(cd "$again/sum-and-id" && dpkg-buildpackage -S --no-sign) > /dev/null
-cmp ./*.tar.xz "$again"/*.tar.xz
-(cd "$again/sum-and-id" && dpkg-buildpackage -b --no-sign && dpkg-buildpackage -S --no-sign) > /dev/null
-cmp ./*.tar.xz "$again"/*.tar.xz
-rm -rf "$again"
+# The files that CI publishes (not the -dbgsym .debs) have each a checksum
+# beside it, which holds, and no other file has one; all but the .buildinfo
+# files, which hold the build's date, come out the same anywhere.
+release=(sum-and-id_*.deb sum-and-id_*.dsc sum-and-id_*.tar.xz *.tar.gz *.zip)
+test "$(printf '%s.sha256\n' "${release[@]}" *.buildinfo | sort)" = "$(ls ./*.sha256 | sed 's|^\./||' | sort)"
+sha256sum -c --quiet ./*.sha256
+release+=("${release[@]/%/.sha256}")
 cd - > /dev/null
 
 # Who may release: .ci/check_version.sh stops a new entry where lintian
 # would fail the release, naming the step.
 bash .ci/check_uploaders.sh "$debs"/sum-and-id_*.dsc
 
-# The same files and Installed-Build-Depends from another user, disk, path,
-# checkout and PATH: as the user that CI makes, without fakeroot (an empty
-# node over it), with ccache first on PATH, in a tmpfs (whose folders list
-# their files in another order than this disk), at a path with a space and
-# Hangul, in a clone made with core.autocrlf=true. There the README's test
-# command passes too. Wine's server sees only the mounts of its own
-# namespace, so the tests there make a prefix of their own, in a home in the
-# tmpfs; the PID namespace ends that server with the rest.
+# The same release and Installed-Build-Depends from another user, disk,
+# path, checkout, umask and PATH: .ci/release.sh as the user that CI makes,
+# without fakeroot (an empty node over it), with ccache first on PATH, in a
+# tmpfs (whose folders list their files in another order than this disk),
+# in a fresh clone made with core.autocrlf=true, whose folder has another
+# name, with a space and Hangul in its path, under umask 002. There the
+# README's test command passes too. Wine's server sees only the mounts of its
+# own namespace, so the tests there make a prefix of their own, in a home in
+# the tmpfs (not in the caller's XDG_CACHE_HOME); the PID namespace ends
+# that server with the rest.
 id -u sum-and-id-build > /dev/null 2>&1 ||
   useradd --system --user-group --no-create-home --shell /usr/sbin/nologin sum-and-id-build
 area=$(mktemp -d)
@@ -81,66 +84,91 @@ unshare --mount --pid --fork bash -euc '
   mount --make-rprivate /
   mount -t tmpfs tmpfs "$1"
   if fakeroot=$(command -v fakeroot); then mount --bind /dev/null "$fakeroot"; fi
-  source="$1/with space/도레미/sum-and-id"
-  git -c core.autocrlf=true clone -q . "$source"
+  source="$1/with space/도레미"
+  (umask 002 && git -c core.autocrlf=true clone -q . "$source")
   mkdir "$1/home" "$1/ccache"
   chown -R sum-and-id-build: "$1"
   cd "$source"
-  runuser -u sum-and-id-build -- env HOME="$1/home" PATH="/usr/lib/ccache:$PATH" \
+  runuser -u sum-and-id-build -- env -u XDG_CACHE_HOME HOME="$1/home" PATH="/usr/lib/ccache:$PATH" \
     CCACHE_DIR="$1/ccache" sh -euc "CXXFLAGS=-Werror cmake --workflow --preset default
-      dpkg-buildpackage -b --no-sign -P$3"
+      umask 002 && bash .ci/release.sh"
   test -n "$(find "$1/ccache" -type f -newer "$source/debian/rules" -print -quit)"
   cd ..
-  for file in "${@:4}"; do cmp "$file" "$2/$file"; done
+  for file in "${@:3}"; do cmp "$file" "$2/$file"; done
   for buildinfo in "$PWD"/*_amd64.buildinfo "$2"/*_amd64.buildinfo; do
     sed -n "/^Installed-Build-Depends:/,/^[^ ]/{/^ /p}" "$buildinfo" > "$buildinfo.depends"
   done
   test -s "$(echo "$2"/*_amd64.buildinfo.depends)"
   cmp ./*_amd64.buildinfo.depends "$2"/*_amd64.buildinfo.depends' \
-  bash "$area" "$debs" "$profile" "${release[@]}"
+  bash "$area" "$debs" "${release[@]}"
 rmdir "$area"
 
 # A buildd's build: in a clean Debian 12 root of amd64 alone, where apt-get
 # build-dep installs what debian/control names beside dpkg's own tools, the
-# default build makes the same .deb. With arm64 added and the profile's
-# build dependencies, the release build there makes the same archives.
+# default build makes the same .deb, in a checkout whose files are all older
+# than the entry too. With arm64 added and the profile's build
+# dependencies, the release build there makes the same archives; and after
+# the builds, the source package is the one made there before them. sudo is
+# for RELEASING.md's rebuild below.
+version=$(dpkg-parsechangelog -SVersion)
 clean=$(mktemp -d)
-mmdebstrap --variant=apt --include=ca-certificates,git bookworm "$clean/root"
+mmdebstrap --variant=apt --include=ca-certificates,git,sudo bookworm "$clean/root"
 git clone -q . "$clean/root/sum-and-id"
+git clone -q . "$clean/root/old/sum-and-id"
+find "$clean/root/old/sum-and-id" -path "$clean/root/old/sum-and-id/.git" -prune -o \
+  -exec touch --no-dereference --date="@$(($(dpkg-parsechangelog -STimestamp) - 86400))" {} +
 in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
   DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc '
     apt-get update
     apt-get install -y --no-install-recommends dpkg-dev debhelper
     apt-get build-dep -y ./sum-and-id
-    cd sum-and-id && dpkg-buildpackage -b --no-sign'
+    (cd old/sum-and-id && dpkg-buildpackage -b --no-sign)
+    cd sum-and-id && dpkg-buildpackage -S --no-sign
+    mkdir ../before && mv ../sum-and-id_*.dsc ../sum-and-id_*.tar.xz ../before/
+    dpkg-buildpackage -b --no-sign'
+(cd "$clean/root/old" && for file in *_amd64.deb; do cmp "$file" "$debs/$file"; done)
 (cd "$clean/root" && for file in *_amd64.deb; do cmp "$file" "$debs/$file"; done)
 in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
   DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc "
     dpkg --add-architecture arm64 && apt-get update
     apt-get build-dep -y -P$profile ./sum-and-id
-    cd sum-and-id && dpkg-buildpackage -b --no-sign -P$profile"
-(cd "$clean/root" && for file in "${release[@]}"; do cmp "$file" "$debs/$file"; done)
-# There, RELEASING.md's rebuild of the release beside its downloads, one of
-# whose checksums is planted wrong: sha256sum fails on that one alone.
-version=$(dpkg-parsechangelog -SVersion)
-mkdir "$clean/root/downloads"
-cp "$debs"/sum-and-id_*.dsc "$debs"/sum-and-id_*.tar.xz "$debs"/sum_and_id-*.sha256 "$clean/root/downloads/"
-planted=sum_and_id-$version-win64.zip
-echo "$(printf '%064d' 0)  $planted" > "$clean/root/downloads/$planted.sha256"
-if in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
-  DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc "
-    cd /downloads
-    mkdir rebuild && dpkg-source -x sum-and-id_$version.dsc rebuild/sum-and-id-$version > /dev/null
-    (cd rebuild/sum-and-id-$version && dpkg-buildpackage -b --no-sign -P$profile) > /dev/null
-    cd rebuild && LC_ALL=C sha256sum -c ../sum_and_id-$version-*.sha256" > "$clean/rebuild.log"; then
-  echo "the rebuild passed beside a wrong checksum" >&2
-  exit 1
-fi
-cat "$clean/rebuild.log"
-(cd "$debs" && for file in sum_and_id-*.sha256; do
-  file=${file%.sha256}
-  [ "$file" = "$planted" ] && echo "$file: FAILED" || echo "$file: OK"
-done) | cmp - "$clean/rebuild.log"
+    cd sum-and-id && dpkg-buildpackage -b --no-sign -P$profile && dpkg-buildpackage -S --no-sign"
+(cd "$clean/root" && for file in *_amd64.deb *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256; do
+  cmp "$file" "$debs/$file"
+done
+  for file in before/*; do cmp "$file" "${file#before/}"; done)
+# There, RELEASING.md's rebuild of the release, run as it stands, beside its
+# downloads, one of which is changed: a checksum planted wrong, or a field
+# of the .dsc. It fails, and sha256sum names the changed file alone, before
+# any build where the .dsc changed.
+block=$(sed -n '/^## Rebuilding a release$/,/^## /{/^```sh$/,/^```$/{/^```/d;p}}' RELEASING.md |
+  sed "s/1\.0\.1/$version/g")
+archives=$(cd "$debs" && ls sum_and_id-"$version"-*.sha256 | sed 's/\.sha256$//')
+for case in checksum dsc; do
+  downloads=$clean/root/downloads-$case
+  mkdir "$downloads"
+  cp "$debs"/sum-and-id_"$version".{dsc,tar.xz}{,.sha256} "$debs"/sum-and-id_"$version"_amd64.deb.sha256 \
+    "$debs"/sum_and_id-*.sha256 "$downloads/"
+  if [ $case = checksum ]; then
+    planted=sum_and_id-$version-win64.zip
+    checked="sum-and-id_$version.dsc sum-and-id_$version.tar.xz $archives sum-and-id_${version}_amd64.deb"
+    echo "$(printf '%064d' 0)  $planted" > "$downloads/$planted.sha256"
+  else
+    planted=sum-and-id_$version.dsc
+    checked="sum-and-id_$version.dsc sum-and-id_$version.tar.xz"
+    sed -i 's/^Testsuite-Triggers: .*/Testsuite-Triggers: cmake, lan-db/' "$downloads/$planted"
+  fi
+  if in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true LC_ALL=C \
+    DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc "cd /downloads-$case
+      $block" > "$clean/rebuild.log" 2>&1; then
+    echo "the rebuild passed beside a changed $planted" >&2
+    exit 1
+  fi
+  grep -E '^sum[-_][^ ]*: (OK|FAILED)$' "$clean/rebuild.log" | tee "$clean/checked.log"
+  for file in $checked; do
+    [ "$file" = "$planted" ] && echo "$file: FAILED" || echo "$file: OK"
+  done | cmp - "$clean/checked.log"
+done
 rm -rf "$clean"
 
 # On Debian 12 and 13: autopkgtest runs debian/tests against the installed
@@ -208,5 +236,5 @@ sys.exit(reprotest.main())' \
   --vary=domain_host.use_sudo=1 --store-dir "$rebuild/builds" \
   sum-and-id_*.dsc '*_amd64.deb *.tar.gz *.zip *.sha256' -- null)
 (cd "$rebuild/builds/control/source-root" &&
-  for file in "${release[@]}"; do cmp "$file" "$debs/$file"; done)
+  for file in *_amd64.deb *.tar.gz *.zip *.tar.gz.sha256 *.zip.sha256; do cmp "$file" "$debs/$file"; done)
 rm -rf "$rebuild" "$debs"

@@ -2,9 +2,10 @@
 # Usage: bash .ci/check_release_gate.sh <folder of CMake 4> (from .ci/run)
 # A release's tree is packed only once all of its tests have passed in the
 # run that cpack starts: a program that writes 9 is packed after no test
-# run, a listing, a filtered or a dashboard run, or a failed one, or in a
-# tree configured without its tests, and cpack refuses each time; a source
-# changed once the tests have passed is not packed. Two cpacks into one
+# run, a listing, a filtered or a dashboard run, or a failed one, nor in a
+# tree that holds a CTestCustom file leaving tests out, or one configured
+# without its tests, and cpack refuses each time; a source changed once the
+# tests have passed is not packed. Two cpacks into one
 # folder, the caller's GZIP and TAR_OPTIONS and a setgid folder leave the
 # same whole files. package_source is refused at once. Ctrl-C in the release
 # workflow's tests stops it, with CMake 3.25 and 4, and Ctrl-C anywhere in
@@ -26,9 +27,17 @@ nine=$(mktemp -d)
 git clone -q . "$nine"
 sed -i 's/int32_t second = 5;/int32_t second = 6;/' "$nine/31408도레미2.cpp"
 (cd "$nine" && cmake --preset release > /dev/null && cmake --build --preset release > /dev/null)
-for run in "" "-N" "-E ." "-R ^prerequisites$" "-T Test" "-R ^plain$" "untested"; do
+tests=$(cd "$nine/build/release" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+# A run before cpack's, or a file of ctest's that leaves all tests but two
+# that pass out of cpack's run: ctest reads it in any run of the tree.
+for run in "" "-N" "-E ." "-R ^prerequisites$" "-T Test" "-R ^plain$" \
+    CTestCustom.cmake CTestCustom.ctest untested; do
+  refusal="No archive: the release's tree did not build, or not all of its tests passed"
   if [ "$run" = untested ]; then
     (cd "$nine" && cmake --preset release -DBUILD_TESTING=OFF > /dev/null)
+  elif [[ $run = CTestCustom.* ]]; then
+    echo "set(CTEST_CUSTOM_TESTS_IGNORE $(echo "$tests" | grep -vx -e prerequisites -e headers | tr '\n' ' '))" > "$nine/build/release/$run"
+    refusal="No archive: $nine/build/release/$run changes what ctest runs"
   elif [ -n "$run" ]; then
     (cd "$nine/build/release" && ctest $run > /dev/null 2>&1) || true
   fi
@@ -36,20 +45,25 @@ for run in "" "-N" "-E ." "-R ^prerequisites$" "-T Test" "-R ^plain$" "untested"
     echo "a program that writes 9 was packed after ctest $run" >&2
     exit 1
   fi
-  said build/gate.log "No archive: the release's tree did not build, or not all of its tests passed"
+  said build/gate.log "$refusal"
+  rm -f "$nine"/build/release/CTestCustom.*
 done
 
-# The source as it was tested, then a change to write 9 saved as the tests
-# end (ctest's post-test command, in a Make tree, whose preinstall step
-# would build it): the archive's program writes 8.
-(cd "$nine" && git checkout -q 31408도레미2.cpp && cmake --preset release -DBUILD_TESTING=ON > /dev/null)
-echo "set(CTEST_CUSTOM_POST_TEST \"sed -i s/=.5/=6/ $nine/31408도레미2.cpp\")" \
-  > "$nine/build/release/CTestCustom.cmake"
+# The source as it was tested, then a change to write 9 saved before any
+# build that follows the tests (a make that runs once the tests' log is
+# whole): the archive's program writes 8, and the next build's, 9.
+(cd "$nine" && git checkout -q 31408도레미2.cpp)
+printf '#!/bin/sh\n[ ! -e "%s" ] || sed -i s/=.5/=6/ "%s"\nexec make "$@"\n' \
+  "$nine/build/release/Testing/Temporary/LastTest.log" "$nine/31408도레미2.cpp" > "$nine/make-after-tests"
+chmod +x "$nine/make-after-tests"
+(cd "$nine" && cmake --preset release -DBUILD_TESTING=ON -DCMAKE_MAKE_PROGRAM="$nine/make-after-tests" > /dev/null)
+rm -f "$nine/build/release/Testing/Temporary/LastTest.log"
 (cd "$nine" && cpack --preset release) > build/gate.log 2>&1 || { cat build/gate.log; exit 1; }
-grep -q 'second =6' "$nine/31408도레미2.cpp"
 unpacked=$(mktemp -d)
 tar -xzf "$nine"/build/packages/*-Linux-x86_64.tar.gz -C "$unpacked" --strip-components=2 --wildcards '*/bin/*'
 test "$("$unpacked/31408도레미2" | head -1)" = 8
+cmake --build "$nine/build/release" > /dev/null
+test "$("$nine/build/release/31408도레미2" | head -1)" = 9
 rm -rf "$nine" "$unpacked"
 
 # What one cpack makes: every pack below gives the same files.

@@ -24,7 +24,8 @@ if [ "$distribution" != UNRELEASED ] && ! perl -MDpkg::Control::Info -e '
   echo "debian/changelog's entry for $version is by $author, whom debian/control names" \
     "neither as Maintainer nor in Uploaders, so lintian would fail the release as a" \
     "non-maintainer upload: add $author to debian/control's Uploaders first, as" \
-    "RELEASING.md says under \"Who may release\"" >&2
+    "RELEASING.md says under \"Once: becoming one who may release\"; undo this entry" \
+    "with git restore debian/changelog" >&2
   exit 1
 fi
 if [ $# -gt 0 ]; then

@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# Usage: bash .ci/release.sh (in a clean checkout, on Debian 12 amd64 with
-#   the packages that RELEASING.md installs)
-# Makes a release's files in the checkout's parent folder: the source
-# package, the amd64 .deb and the release presets' archives, then the arm64
-# .deb; lints them, and writes a .sha256 beside the source package's files.
-# A clean checkout is left as it was.
+# Usage: bash .ci/release.sh (in a checkout with no uncommitted change, on
+#   Debian 12 amd64 with the packages that RELEASING.md installs)
+# Makes the release of the checkout's commit in the checkout's parent folder:
+# the source package, the amd64 .deb and the release presets' archives, then
+# the arm64 .deb; lints them, and writes a .sha256 beside each file that CI
+# publishes and that has none (not the -dbgsym .debs). They are built from
+# the commit alone, in a folder named as the source package's, with every
+# file dated by the changelog's entry and the same modes whatever the umask,
+# so that any checkout gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash .ci/check_version.sh
-dpkg-buildpackage -F --no-sign --post-clean -Ppkg.sum-and-id.release
-dpkg-buildpackage -aarm64 -b --no-sign --post-clean
+if ! git diff --quiet HEAD; then
+  echo "The release is made of the commit, and the checkout has changes to it: commit them first" >&2
+  exit 1
+fi
+version=$(dpkg-parsechangelog -SVersion)
+work=$(mktemp -d "$PWD/../sum-and-id-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+git -c tar.umask=022 archive --prefix="sum-and-id-$version/" HEAD | tar -x -p -C "$work"
+find "$work/sum-and-id-$version" -exec touch --no-dereference --date="@$(dpkg-parsechangelog -STimestamp)" {} +
+cd "$work/sum-and-id-$version"
+dpkg-buildpackage -F --no-sign -Ppkg.sum-and-id.release
+dpkg-buildpackage -aarm64 -b --no-sign
 cd ..
 lintian --pedantic --fail-on error,warning ./*.changes
-for file in sum-and-id_*.dsc sum-and-id_*.tar.xz; do sha256sum "$file" > "$file.sha256"; done
+for file in sum-and-id_*.dsc sum-and-id_*.tar.xz sum-and-id_*.deb *.buildinfo; do
+  sha256sum "$file" > "$file.sha256"
+done
 sha256sum -c ./*.sha256
+find . -maxdepth 1 -type f -exec mv -t .. {} +

@@ -86,6 +86,15 @@ if(CPACK_SUM_AND_ID_TEST_TREE)
         "before its end, or runs now (${left}); let one end, then pack again")
     endif()
   endforeach()
+  # ctest reads these at the tree's top, and they can leave tests out of any
+  # run; this project writes none.
+  foreach(custom IN ITEMS CTestCustom.cmake CTestCustom.ctest)
+    set(custom "${CPACK_SUM_AND_ID_TEST_TREE}/${custom}")
+    if(EXISTS "${custom}")
+      message(FATAL_ERROR "No archive: ${custom} changes what ctest runs, and a release's "
+        "tree runs every one of its own tests: remove it, then pack again")
+    endif()
+  endforeach()
   cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
   message(STATUS "A release is packed once its tree is built and passes every test")
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${CPACK_SUM_AND_ID_TEST_TREE}" --config ${config}

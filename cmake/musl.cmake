@@ -10,10 +10,12 @@
 
 set(musl_include /usr/include/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 set(musl_lib /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
+# Without musl, configure stops in musl_missing.cmake, read once the compiler
+# is known: after a toolchain file's FATAL_ERROR, CMake 3.25 adds a wrong
+# one, that it found no build program.
 if(NOT EXISTS "${musl_include}/stdio.h" OR NOT EXISTS "${musl_lib}/rcrt1.o")
-  include(${CMAKE_CURRENT_LIST_DIR}/install_hint.cmake)
-  install_hint(musl musl-${CMAKE_SYSTEM_PROCESSOR})
-  message(FATAL_ERROR "No ${musl_lib}/rcrt1.o: ${musl} is not installed")
+  set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/musl_missing.cmake)
+  return()
 endif()
 
 foreach(file IN ITEMS include crtbeginS.o crtendS.o)

@@ -9,23 +9,31 @@
 # '#' in its variables as a comment and expands '$('.
 function(refuse_build_paths)
   foreach(tree IN ITEMS "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
-    set(probe "${tree};x")
-    list(LENGTH probe items)
-    if(NOT items EQUAL 2 AND tree MATCHES "([][])")
-      set(character "'${CMAKE_MATCH_1}' without its pair")
-    elseif(tree MATCHES "([;\"|\n]|[$][{])")
-      set(character "'${CMAKE_MATCH_1}'")
+    refused_character(character "${tree}" "[;\"|\n]|[$][{]")
+    if(character)
+      message(FATAL_ERROR "CMake cannot build in ${tree}, whose path holds ${character}: build "
+        "in a folder whose path holds none of ; \" | \${, a newline or a bracket without its pair")
     elseif(CMAKE_GENERATOR MATCHES "Makefiles" AND tree MATCHES "(#|[$][(])")
       message(FATAL_ERROR "${CMAKE_GENERATOR} cannot build in ${tree}, whose path holds "
         "'${CMAKE_MATCH_1}': configure a new build folder with -G Ninja (Debian's ninja-build), "
         "or add --fresh to reconfigure this one so, or build in a folder whose path holds none")
-    else()
-      continue()
     endif()
-    string(REPLACE "'\n'" "a newline" character "${character}")
-    message(FATAL_ERROR "CMake cannot build in ${tree}, whose path holds ${character}: build "
-      "in a folder whose path holds none of ; \" | \${, a newline or a bracket without its pair")
   endforeach()
+endfunction()
+
+# refused_character(<result> <path> <characters>): the first of the
+# characters (a regular expression) that the path holds, or a bracket
+# without its pair, as a message names it; empty where there is none.
+function(refused_character result path characters)
+  set(probe "${path};x")
+  list(LENGTH probe items)
+  set(character "")
+  if(NOT items EQUAL 2 AND path MATCHES "([][])")
+    set(character "'${CMAKE_MATCH_1}' without its pair")
+  elseif(path MATCHES "(${characters})")
+    string(REPLACE "'\n'" "a newline" character "'${CMAKE_MATCH_1}'")
+  endif()
+  set(${result} "${character}" PARENT_SCOPE)
 endfunction()
 
 # refuse_test_paths(<tree> <under Wine> <option without these tests>): a
@@ -46,14 +54,7 @@ function(refuse_test_paths tree wine option)
   if(NOT wine)
     return()
   endif()
-  set(probe "${wine_cache};x")
-  list(LENGTH probe items)
-  set(character "")
-  if(NOT items EQUAL 2 AND wine_cache MATCHES "([][])")
-    set(character "'${CMAKE_MATCH_1}' without its pair")
-  elseif(wine_cache MATCHES "([;\n\"*?<>|])")
-    string(REPLACE "'\n'" "a newline" character "'${CMAKE_MATCH_1}'")
-  endif()
+  refused_character(character "${wine_cache}" "[;\n\"*?<>|]")
   if(character)
     message(FATAL_ERROR "The folder for the tests' Wine, ${wine_cache}, holds ${character}, "
       "which Wine or the tests cannot take: name another with -DSUM_AND_ID_WINE_CACHE, or set "

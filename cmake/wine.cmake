@@ -1,21 +1,16 @@
-# The tests' Wine: finds it, names the prefix that the tests run Windows
-# programs in, and makes that prefix and brings its server up.
-#
-# Included at configure (by the mingw-w64 toolchain, and by a native build
-# for its Windows leg), it sets WINE, WINESERVER, wine_cache, wine_prefix and
-# wine_emulator, the command that runs a Windows program; wine_prefix is
-# empty where there is no Wine. A tree whose tests run Windows programs then
-# calls claim_wine_cache(). Run as a script before the cases, it makes the
-# prefix if there is none yet and starts its server:
+# The tests' Wine. Included at configure (by the mingw-w64 toolchain, and by
+# a native build for its Windows leg), it finds Wine and sets WINE,
+# WINESERVER, wine_cache, wine_prefix (empty without Wine) and wine_emulator,
+# the command that runs a Windows program; a tree whose tests run Windows
+# programs then calls claim_wine_cache(). Run as a script before the cases,
+# it makes the prefix if there is none yet and starts its server:
 #
 #   cmake -DWINE=<wine> -DWINESERVER=<wineserver> -DPREFIX=<prefix>
 #         -DSCRATCH=<folder> -P wine.cmake
 #
-# A prefix holds some 700 MB and takes seconds to make, so every build tree
-# shares one per Wine version, in a folder that is the tests' own: sum_and_id
-# in the user's cache folder, or one named with -DSUM_AND_ID_WINE_CACHE. The
-# tests write nothing outside it. The prefix is made in its "making" folder
-# and renamed into place once whole, so that no run ever finds it half made.
+# Every build tree shares one prefix per Wine version (some 700 MB), in a
+# folder that is the tests' own, and they write nothing outside it; it is
+# made in "making" there and renamed into place once whole.
 
 set(wine_tag_text "Signature: 8a477f597d28d172789f06886806bc55
 # This file is a cache directory tag: sum_and_id's tests keep their Wine here.
@@ -113,10 +108,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   # One run at a time makes the prefix; the others wait for it, then use it.
   cmake_path(GET PREFIX PARENT_PATH cache)
-  file(LOCK "${cache}/lock" GUARD PROCESS TIMEOUT 600 RESULT_VARIABLE busy)
-  if(busy)
-    message(FATAL_ERROR "Another test run has held ${cache}/lock for ten minutes: ${busy}")
-  endif()
+  file(LOCK "${cache}/lock" GUARD PROCESS TIMEOUT 600)
   if(NOT IS_DIRECTORY "${PREFIX}")
     set(new "${cache}/making")
     wine_command(wine "${new}")

@@ -175,8 +175,14 @@ rm -rf "$clean"
 # .deb, and piuparts installs and purges it, and upgrades to it from the
 # .deb of the release before where there is one, in clean roots that
 # mmdebstrap makes. autopkgtest's unshare backend unpacks a root tarball as
-# a user namespace's root, which needs subordinate ids.
+# a user namespace's root, which needs subordinate ids; util-linux 2.38's
+# `unshare --map-auto` takes the first line of /etc/subuid and /etc/subgid,
+# whoever's it is ("newuidmap: uid range ... not allowed"), so root's goes first.
 grep -q '^root:' /etc/subuid || usermod --add-subuids 200000-265535 --add-subgids 200000-265535 root
+for ids in /etc/subuid /etc/subgid; do
+  lines=$( (grep '^root:' "$ids"; grep -v '^root:' "$ids") || true)
+  printf '%s\n' "$lines" > "$ids"
+done
 previous=$(mktemp -d)
 # The newest tag before this commit, which may be a release's own.
 if tag=$(git describe --tags --abbrev=0 --match 'v*' HEAD^ 2> /dev/null); then

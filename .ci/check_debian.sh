@@ -41,7 +41,7 @@ if grep -F 'dh: warning:' "$debs/build.log"; then exit 1; fi
   test "$(git status --ignored --porcelain)" = '!! build/'
   test "$(find build -type f | sort)" = "$(printf '%s\n' "${mine[@]}" | sort)"
   for file in "${mine[@]}"; do test "$(cat "$file")" = "$file"; done)
-if grep -lsz "^WINEPREFIX=$debs/" /proc/[0-9]*/environ; then
+if grep -lsz "^WINEPREFIX=.*/sum-and-id-release\." /proc/[0-9]*/environ; then
   echo "Wine runs on after dpkg-buildpackage" >&2
   exit 1
 fi
@@ -72,11 +72,11 @@ bash .ci/check_uploaders.sh "$debs"/sum-and-id_*.dsc
 # without fakeroot (an empty node over it), with ccache first on PATH, in a
 # tmpfs (whose folders list their files in another order than this disk),
 # in a fresh clone made with core.autocrlf=true, whose folder has another
-# name, with a space and Hangul in its path, under umask 002. There the
-# README's test command passes too. Wine's server sees only the mounts of its
-# own namespace, so the tests there make a prefix of their own, in a home in
-# the tmpfs (not in the caller's XDG_CACHE_HOME); the PID namespace ends
-# that server with the rest.
+# name, with a space, '#' and Hangul in its path, under umask 002. There
+# the README's test command passes too, with Ninja, as Make refuses the '#'.
+# Wine's server sees only the mounts of its own namespace, so the tests
+# there make a prefix of their own, in a home in the tmpfs (not in the
+# caller's XDG_CACHE_HOME); the PID namespace ends that server with the rest.
 id -u sum-and-id-build > /dev/null 2>&1 ||
   useradd --system --user-group --no-create-home --shell /usr/sbin/nologin sum-and-id-build
 area=$(mktemp -d)
@@ -84,13 +84,13 @@ unshare --mount --pid --fork bash -euc '
   mount --make-rprivate /
   mount -t tmpfs tmpfs "$1"
   if fakeroot=$(command -v fakeroot); then mount --bind /dev/null "$fakeroot"; fi
-  source="$1/with space/도레미"
+  source="$1/with space #1/도레미"
   (umask 002 && git -c core.autocrlf=true clone -q . "$source")
   mkdir "$1/home" "$1/ccache"
   chown -R sum-and-id-build: "$1"
   cd "$source"
   runuser -u sum-and-id-build -- env -u XDG_CACHE_HOME HOME="$1/home" PATH="/usr/lib/ccache:$PATH" \
-    CCACHE_DIR="$1/ccache" sh -euc "CXXFLAGS=-Werror cmake --workflow --preset default
+    CCACHE_DIR="$1/ccache" sh -euc "CMAKE_GENERATOR=Ninja CXXFLAGS=-Werror cmake --workflow --preset default
       umask 002 && bash .ci/release.sh"
   test -n "$(find "$1/ccache" -type f -newer "$source/debian/rules" -print -quit)"
   cd ..

@@ -16,7 +16,10 @@ if ! git diff --quiet HEAD; then
   exit 1
 fi
 version=$(dpkg-parsechangelog -SVersion)
-work=$(mktemp -d "$PWD/../sum-and-id-release.XXXXXX")
+parent=$(cd .. && pwd)
+# The builds lie in the temporary folder: Make and Wine cannot build at
+# every path the checkout may have ('#', or past Wine's 256 characters).
+work=$(mktemp -d -t sum-and-id-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 git -c tar.umask=022 archive --prefix="sum-and-id-$version/" HEAD | tar -x -p -C "$work"
 find "$work/sum-and-id-$version" -exec touch --no-dereference --date="@$(dpkg-parsechangelog -STimestamp)" {} +
@@ -29,4 +32,7 @@ for file in sum-and-id_*.dsc sum-and-id_*.tar.xz sum-and-id_*.deb *.buildinfo; d
   sha256sum "$file" > "$file.sha256"
 done
 sha256sum -c ./*.sha256
-find . -maxdepth 1 -type f -exec mv -t .. {} +
+# Each file takes its name in the parent folder once it is whole there.
+for file in *; do
+  [ ! -f "$file" ] || { cp "$file" "$parent/$file.part" && mv "$parent/$file.part" "$parent/$file"; }
+done

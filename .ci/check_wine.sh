@@ -191,9 +191,9 @@ rm -rf "$globs"
 # A disk that fills while Wine makes the prefix, from a little short of
 # what it needs, in steps of 8 KB: each run makes the prefix whole, with its
 # three registry files and the menu builder off, or fails, saying that the
-# disk is full; at least one fails so. The folder is a mount point of its own, a tmpfs of the size
-# given in KB, in a mount namespace; the run leaves in build/wine-full.used
-# the KB it took.
+# disk is full; at least one fails so. The folder is a mount point, a tmpfs
+# of the size given in KB, in a mount namespace; the run leaves in
+# build/wine-full.used the KB it took.
 wineserver=$(cached WINESERVER build/default)
 in_tmpfs() {
   unshare --mount bash -euc '

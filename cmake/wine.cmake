@@ -179,7 +179,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
     TIMEOUT 60)
   if(NOT status EQUAL 0)
     set(end "WINEPREFIX=${PREFIX} ${WINESERVER} -k")
-    wine_failed("Wine runs no program in ${PREFIX}; where its server no longer answers, end it (${end}) and run the tests again; where the prefix is damaged, remove it, and the next run makes it anew")
+    string(CONCAT why "Wine runs no program in ${PREFIX}; where its server no longer answers, "
+      "end it (${end}) and run the tests again; where the prefix is damaged, remove it, and "
+      "the next run makes it anew")
+    wine_failed("${why}")
   endif()
   return()
 endif()

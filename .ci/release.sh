@@ -6,8 +6,8 @@
 # the arm64 .deb; lints them, and writes a .sha256 beside each file that CI
 # publishes and that has none (not the -dbgsym .debs). They are built from
 # the commit alone, in a folder named as the source package's, with every
-# file dated by the changelog's entry and the same modes whatever the umask,
-# so that any checkout gives the same bytes.
+# file dated by the commit (as git archive dates them) and the same modes
+# whatever the umask, so that any checkout gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash .ci/check_version.sh
@@ -22,7 +22,6 @@ parent=$(cd .. && pwd)
 work=$(mktemp -d -t sum-and-id-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 git -c tar.umask=022 archive --prefix="sum-and-id-$version/" HEAD | tar -x -p -C "$work"
-find "$work/sum-and-id-$version" -exec touch --no-dereference --date="@$(dpkg-parsechangelog -STimestamp)" {} +
 cd "$work/sum-and-id-$version"
 dpkg-buildpackage -F --no-sign -Ppkg.sum-and-id.release
 dpkg-buildpackage -aarm64 -b --no-sign

@@ -25,10 +25,14 @@ export DEB_CXXFLAGS_APPEND=-Werror
 # presets' workflows made from the same commit in build/packages. The
 # release leaves the checkout as it was, and a developer's files under
 # build/, in the presets' folders and another, as they were.
+# A clone whose files but .git are dated a day before the changelog's entry.
+clone_older() {
+  git clone -q . "$1"
+  find "$1" -path "$1/.git" -prune -o -exec touch --no-dereference \
+    --date="@$(($(dpkg-parsechangelog -STimestamp) - 86400))" {} +
+}
 debs=$(mktemp -d)
-(umask 077 && git clone -q . "$debs/sum-and-id")
-find "$debs/sum-and-id" -path "$debs/sum-and-id/.git" -prune -o -exec touch --no-dereference \
-  --date="@$(($(dpkg-parsechangelog -STimestamp) - 86400))" {} +
+(umask 077 && clone_older "$debs/sum-and-id")
 mine=(build/packages/notes.txt build/release/notes.txt build/release-asan/notes.txt)
 for file in "${mine[@]}"; do
   mkdir -p "$debs/sum-and-id/${file%/*}"
@@ -114,9 +118,7 @@ version=$(dpkg-parsechangelog -SVersion)
 clean=$(mktemp -d)
 mmdebstrap --variant=apt --include=ca-certificates,git,sudo bookworm "$clean/root"
 git clone -q . "$clean/root/sum-and-id"
-git clone -q . "$clean/root/old/sum-and-id"
-find "$clean/root/old/sum-and-id" -path "$clean/root/old/sum-and-id/.git" -prune -o \
-  -exec touch --no-dereference --date="@$(($(dpkg-parsechangelog -STimestamp) - 86400))" {} +
+clone_older "$clean/root/old/sum-and-id"
 in_root "$clean/root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
   DEBIAN_FRONTEND=noninteractive DEB_CXXFLAGS_APPEND=-Werror sh -euc '
     apt-get update

@@ -134,13 +134,15 @@ for busy in busy-cache user-cache busy-cache/notes.txt; do
 done
 rm -r build/busy-cache build/user-cache
 # A folder that its user can write but not read (file(GLOB) lists nothing
-# there) is not taken for empty.
+# there) is not taken for empty. The user configures a clone of its own,
+# as the checkout's folders may be closed to it.
 unreadable=$(mktemp -d)
+git clone -q . "$unreadable/source"
 mkdir -p "$unreadable/mine/making" && echo draft > "$unreadable/mine/making/draft.txt"
 chmod 0333 "$unreadable/mine"
 chown -R nobody "$unreadable"
-! runuser -u nobody -- env HOME="$unreadable" cmake --preset windows -B "$unreadable/tree" \
-  -DSUM_AND_ID_WINE_CACHE="$unreadable/mine" > build/unreadable.log 2>&1
+! runuser -u nobody -- env HOME="$unreadable" cmake -S "$unreadable/source" --preset windows \
+  -B "$unreadable/tree" -DSUM_AND_ID_WINE_CACHE="$unreadable/mine" > build/unreadable.log 2>&1
 said build/unreadable.log "$unreadable/mine, is a file, or holds what the tests did not make there"
 chmod 0755 "$unreadable/mine"
 test "$(ls -A "$unreadable/mine")" = making && test "$(cat "$unreadable/mine/making/draft.txt")" = draft

@@ -36,34 +36,19 @@ function(refused_character result path characters)
   set(${result} "${character}" PARENT_SCOPE)
 endfunction()
 
-# refuse_test_paths(<tree> <under Wine> <option without these tests>): a
-# tree whose tests run the program. env, which starts it in two cases, takes
-# a path with '=' for a variable. Wine finds no program whose path holds
-# what no Windows file name holds, and starts one whose folder's Windows
-# path is longer than 259 characters (Z:, the path, a '\') in the Windows
-# folder instead; the cases run in tests/scratch/<case>/, one deeper for
-# other_directory. In the folder of Wine's prefix, wine_cache, Wine cannot
-# load its own DLLs from such a path, and a ';' or a bracket without its
-# pair would split the path in the tests' lists, which then write beside it.
-function(refuse_test_paths tree wine option)
-  if(tree MATCHES "=")
-    message(FATAL_ERROR "The tests cannot run the program in ${tree}: env would take its "
-      "path, which holds '=', for a variable. Build in a folder whose path holds none, or "
-      "without these tests (${option}).")
-  endif()
-  if(NOT wine)
-    return()
-  endif()
-  refused_character(character "${wine_cache}" "[;\n\"*?<>|]")
+# refuse_wine_paths(<tree> <option without these tests>): a tree whose
+# tests run the program under Wine. A ';' or a bracket without its pair in
+# the folder of Wine's prefix would split its path in the tests' lists, which
+# then write beside it. Wine starts a program whose folder's Windows path is
+# longer than 259 characters (Z:, the path, a '\') in the Windows folder
+# instead; the cases run in tests/scratch/<case>/, one deeper for
+# other_directory.
+function(refuse_wine_paths tree option)
+  refused_character(character "${wine_cache}" ";")
   if(character)
     message(FATAL_ERROR "The folder for the tests' Wine, ${wine_cache}, holds ${character}, "
-      "which Wine or the tests cannot take: name another with -DSUM_AND_ID_WINE_CACHE, or set "
-      "XDG_CACHE_HOME, or configure without the Windows tests (${option})")
-  endif()
-  if(tree MATCHES "([*?<>])")
-    message(FATAL_ERROR "Wine cannot run the program in ${tree}, whose path holds "
-      "'${CMAKE_MATCH_1}', which no Windows file name holds: build in a folder whose path "
-      "holds none of * ? < >, or without the Windows tests (${option})")
+      "which the tests cannot take: set XDG_CACHE_HOME to another folder, or configure "
+      "without the Windows tests (${option})")
   endif()
   # Characters, not bytes: a UTF-8 character's later bytes are 80 to BF.
   set(deepest "${tree}/tests/scratch/other_directory/directory")

@@ -7,7 +7,7 @@
 #
 #   cmake -DSOURCE=<source tree> -DTREE=<build tree> -DGENERATOR=<generator>
 #         -DCONFIG=<config> -DMINGW_CXX=<compiler> -DWINE=<wine>
-#         -DWINESERVER=<wineserver> -DWINE_CACHE=<folder> -P run_windows_leg.cmake
+#         -DWINESERVER=<wineserver> -P run_windows_leg.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,7 +20,7 @@ endforeach()
 file(MAKE_DIRECTORY "${TREE}")
 set(configure "${CMAKE_COMMAND}" -S "${SOURCE}" --preset windows -B "${TREE}" -G "${GENERATOR}"
   -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_CXX_COMPILER=${MINGW_CXX}" "-DWINE=${WINE}"
-  "-DWINESERVER=${WINESERVER}" "-DSUM_AND_ID_WINE_CACHE=${WINE_CACHE}")
+  "-DWINESERVER=${WINESERVER}")
 set(build "${CMAKE_COMMAND}" --build "${TREE}" --config ${CONFIG})
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 set(tests "${CMAKE_CTEST_COMMAND}" --test-dir "${TREE}" -C ${CONFIG} --output-on-failure

@@ -4,11 +4,11 @@
 # The second tree lies at a longer path, which holds a space, Hangul and the
 # characters that the shell, Make and CMake give a meaning to (brackets, and
 # '#' but not under Make, which refuses it; not '=', at which clang splits
-# -ffile-prefix-map; nor '%' for llvm-strip, which refuses it), and is built
-# a second after the first; it gives the tools that take the time from
-# SOURCE_DATE_EPOCH a day earlier, while the first gives them none, so that
-# they take the clock's. Both pack with the time of debian/changelog. The
-# trees are kept, and a run rebuilds only what changed.
+# -ffile-prefix-map; nor '%' for llvm-strip, which then strips nothing), and
+# is built a second after the first; it gives the tools that take the time
+# from SOURCE_DATE_EPOCH a day earlier, while the first gives them none, so
+# that they take the clock's. Both pack with the time of debian/changelog.
+# The trees are kept, and a run rebuilds only what changed.
 #
 #   cmake -DWORK=<scratch directory> -DPROGRAM=<path below the install prefix>
 #         -DSOURCE=<source tree> -DCOMMAND=<program's name>

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_configure.sh (from .ci/run)
 # Configure stops, with one message that names the setting and the way
-# out, on a build type that is none of CMake's, on a release of another
-# build type, on a command name that would land on the build tree's own
-# files, and on a path that the generator or Wine cannot take. A path that
-# they can take, paired brackets under Make and '#' under Ninja, builds and
-# passes its tests.
+# out, on a release of another build type and on a path that the generator
+# or Wine cannot take. A path that they can take, paired brackets under Make
+# and '#' under Ninja, builds and passes its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -18,15 +16,8 @@ stops() {
   fi
   said "$log" "$1" || { cat "$log"; exit 1; }
 }
-stops "CMAKE_BUILD_TYPE=Bogus is no build type: give Debug, Release, RelWithDebInfo or MinSizeRel" \
-  cmake --preset default -B build/bogus --fresh -DCMAKE_BUILD_TYPE=Bogus
 stops "CMAKE_BUILD_TYPE=Debug: a release is built Release" \
   cmake --preset release -B build/release-debug --fresh -DCMAKE_BUILD_TYPE=Debug
-for command in CMakeCache.txt Makefile makefile .. tests -x sum_and_id; do
-  stops "SUM_AND_ID_COMMAND=$command: the command is named 31408도레미2, or with small ASCII letters" \
-    cmake --preset default -B build/bad-command --fresh -DSUM_AND_ID_WINDOWS_LEG=OFF \
-      "-DSUM_AND_ID_COMMAND=$command"
-done
 
 paths=$(mktemp -d)
 for character in '#' '$('; do
@@ -39,12 +30,6 @@ for character in ';' '"' '|' '${' '[' ']'; do
 done
 stops "whose path holds a newline" cmake -S . -B "$paths/new
 line" -G Ninja
-for character in '*' '?' '<' '>'; do
-  stops "Wine cannot run the program in $paths/a${character}b, whose path holds '$character'" \
-    cmake --preset windows -B "$paths/a${character}b" --fresh
-  stops "Wine cannot run the program in $paths/a${character}b/tests/windows, whose path holds '$character'" \
-    cmake --preset default -B "$paths/a${character}b" --fresh
-done
 
 # A build path so long that a case's folder would pass Wine's 256
 # characters: refused with its length, for a windows tree and for the

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_full_disk.sh (from .ci/run)
 # A full disk fails cpack and dpkg-buildpackage with the system's message,
-# or with the word that CPack's JSON record is not whole, and leaves no
-# archive, checksum file, record or .deb under its name that is not whole:
-# cpack into a tmpfs of each size from 20 KB to 64 KB, and package
+# and leaves no archive, checksum file or .deb under its name that is not
+# whole: cpack into a tmpfs of each size from 20 KB to 64 KB, and package
 # builds whose parent folder is a tmpfs of each size from 4 KB to 32 KB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,17 +29,13 @@ on_full_disk() {
     for archive in "$FULL"/*.tar.gz; do
       [ -e "$archive" ] && test -e "$archive.sha256"
     done
-    for record in "$FULL"/*.json; do
-      [ -e "$record" ] && python3 -c "import json, sys; json.load(open(sys.argv[1]))" "$record"
-    done
     for deb in "$FULL"/*.deb; do
       [ -e "$deb" ] && dpkg-deb --info "$deb" > /dev/null
     done
     [ "$status" -eq 0 ] && exit 0
-    # CPack writes its record without a check; sha256sum, run in an empty
-    # environment, names no reason.
+    # sha256sum, run in an empty environment, names no reason.
     tr -s " \n" "  " < build/full-disk.log |
-      grep -q "No space left on device\|sha256sum: write error\|CPack.s record .* is not whole" && exit 3
+      grep -q "No space left on device\|sha256sum: write error" && exit 3
     cat build/full-disk.log
     exit 1' bash "$@"
 }

@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
+# In a clone of its own, whose preset trees no other check uses.
+clone=$(mktemp -d)
+git clone -q . "$clone"
+cd "$clone" && mkdir build
 
 # A host without /dev/full (macOS, the BSDs), stood in for by a mount
 # namespace whose /dev holds only the nodes that the tests use.
@@ -73,3 +77,4 @@ cmake --build build/arm64-host
 ctest --test-dir build/arm64-host -R '^windows$' --output-on-failure --no-tests=error |
   tee build/arm64-host/ctest.log
 grep -q 'windows (Skipped)' build/arm64-host/ctest.log
+cd / && rm -rf "$clone"

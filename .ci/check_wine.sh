@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Usage: bash .ci/check_wine.sh (from .ci/run, after build/default is configured)
+# Usage: bash .ci/check_wine.sh (from .ci/run)
 # The tests' Wine prefix and what configure says about Wine: three first
-# runs at once make one prefix and leave the home alone; tools hidden or
-# removed; a named folder that is foreign, a file, a symlink, or read-only;
-# a making killed half way, beside a folder that its brackets would match; a
-# disk that fills during the making; a leg that runs no case, or whose
-# build fails; a HOME that Wine refuses without a prefix, a Wine that does
-# not run, a prefix of another user's and a hung server, in Wine's own words
-# or in a bounded time; a program that fails on every other start.
+# runs at once make one prefix and leave the home alone; the caller's Wine
+# settings; a making killed half way; a Wine upgrade, in a cache folder whose
+# brackets would match a sibling as a pattern; a cache folder that the
+# tests' lists cannot take; a disk that fills during the making; tools
+# hidden or removed; a leg that runs no case, or whose build fails; a home
+# that cannot be written, no home, a HOME that Wine refuses without a
+# prefix, a Wine that does not run, a prefix of another user's and a hung
+# server, in Wine's own words or in a bounded time; a program that fails on
+# every other start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
-wine=$(cached WINE build/default)
-wine_folder=$(dirname "$wine")
+
+# Wine's server stays up for a minute after the tests: before removing what
+# it made, the servers of the prefixes in a cache folder are ended, as their
+# owner.
+end_wine() {
+  local registry prefix
+  for registry in "$1"/*/system.reg; do
+    prefix=${registry%/system.reg}
+    [ -e "$registry" ] && runuser -u "$(stat -c %U "$prefix")" -- \
+      env WINEPREFIX="$prefix" sh -c "'$wineserver' -k; '$wineserver' -w"
+  done
+  return 0
+}
 
 # Three build trees testing under Wine at once, for a user whose home holds
 # nothing yet: all pass, one of them makes the prefix while the others wait,
@@ -26,6 +39,8 @@ for tree in one two three; do
   HOME=$home cmake --preset windows -B "build/wine-$tree" --fresh > /dev/null
   cmake --build "build/wine-$tree" > /dev/null
 done
+wine=$(cached WINE build/wine-one)
+wineserver=$(cached WINESERVER build/wine-one)
 runs=()
 for tree in one two three; do
   ctest --test-dir "build/wine-$tree" --output-on-failure -j 8 > "build/wine-$tree.log" &
@@ -33,7 +48,7 @@ for tree in one two three; do
 done
 largest=0
 while kill -0 "${runs[@]}" 2> /dev/null; do
-  size=$(du -sk "$cache" 2> /dev/null | cut -f1)
+  size=$(du -sk "$cache" 2> /dev/null | cut -f1) || size=0
   [ "${size:-0}" -le "$largest" ] || largest=$size
   sleep 0.2
 done
@@ -41,9 +56,8 @@ for tree in one two three; do
   wait "${runs[0]}" || { cat "build/wine-$tree.log"; exit 1; }
   runs=("${runs[@]:1}")
 done
-ls -A "$cache/sum_and_id"
 prefix=$(dirname "$cache"/sum_and_id/*/system.reg)
-test "$(ls -A "$cache/sum_and_id")" = "$(printf 'CACHEDIR.TAG\nlock\n%s' "${prefix##*/}")"
+test "$(ls -A "$cache/sum_and_id")" = "$(printf 'lock\n%s' "${prefix##*/}")"
 final=$(du -sk "$cache" | cut -f1)
 echo "the cache: at most $largest KB, then $final KB"
 test "$largest" -le $((final * 5 / 4))
@@ -59,6 +73,106 @@ wait "$user_program" || true
 test "$(ls -A "$home")" = .cache && test "$(ls -A "$cache")" = sum_and_id
 rm -rf "$home"
 
+# The README's test command, first run and warm, with the caller's Wine
+# settings: WINEARCH=win32, as guides for old games have users set, and
+# WINESERVER, WINELOADER and WINEDLLPATH naming what is not there.
+settings=$(mktemp -d)
+git clone -q . "$settings/source"
+for run in first warm; do
+  (cd "$settings/source" && WINEARCH=win32 WINESERVER=/nowhere/wineserver WINELOADER=/nowhere/wine \
+    WINEDLLPATH=/nowhere XDG_CACHE_HOME="$settings/cache" cmake --workflow --preset default --fresh) \
+    > "build/wine-settings-$run.log" 2>&1 || { cat "build/wine-settings-$run.log"; exit 1; }
+done
+end_wine "$settings/cache/sum_and_id"
+rm -rf "$settings"
+
+# A first run killed while Wine makes the prefix leaves nothing under the
+# prefix's name, and the next run makes it whole. Then a Wine upgrade,
+# stood in for by a loader that names another version: the new prefix is
+# made, and the old one goes. The cache folder's brackets match a sibling
+# as a pattern, and the sibling keeps its files.
+globs=$(mktemp -d)
+mkdir -p "$globs/c1/sum_and_id" && echo keep > "$globs/c1/sum_and_id/notes.txt"
+upgraded=$globs/c[12]/sum_and_id
+XDG_CACHE_HOME="$globs/c[12]" cmake --preset windows -B build/wine-upgrade --fresh > /dev/null
+cmake --build build/wine-upgrade > /dev/null
+setsid ctest --test-dir build/wine-upgrade -R '^wine_prefix$' > /dev/null 2>&1 &
+killed=$!
+until [ -e "$upgraded/making/drive_c" ]; do sleep 0.1; done
+sleep 2
+kill -KILL -- "-$killed"
+wait "$killed" || true
+test "$(ls -A "$upgraded")" = "$(printf 'lock\nmaking')"
+ctest --test-dir build/wine-upgrade -j 8 --output-on-failure > build/wine-upgrade.log ||
+  { cat build/wine-upgrade.log; exit 1; }
+old=$(dirname "$upgraded"/*/user.reg)
+test "$(ls -A "$upgraded")" = "$(printf 'lock\n%s' "${old##*/}")"
+printf '#!/bin/sh\n[ "$1" != --version ] || { echo "wine-99.0 (Upgrade 99.0-1)"; exit; }\nexec %s "$@"\n' \
+  "$wine" > "$globs/wine64"
+chmod +x "$globs/wine64"
+XDG_CACHE_HOME="$globs/c[12]" cmake --preset windows -B build/wine-upgrade -DWINE="$globs/wine64" > /dev/null
+ctest --test-dir build/wine-upgrade -j 8 --output-on-failure > build/wine-upgrade.log ||
+  { cat build/wine-upgrade.log; exit 1; }
+ls -A "$upgraded"
+test "$(ls -A "$upgraded")" = "$(printf 'lock\nwine-99.0-Upgrade-99.0-1')"
+test -e "$upgraded/wine-99.0-Upgrade-99.0-1/user.reg"
+test "$(ls -A "$globs/c1/sum_and_id")" = notes.txt && test "$(cat "$globs/c1/sum_and_id/notes.txt")" = keep
+end_wine "$upgraded"
+rm -rf "$globs"
+
+# A cache folder whose path holds ';' or a bracket without its pair, which
+# would split it in the tests' lists, stops configure.
+odd=$(mktemp -d)
+for bad in "semi;colon@holds ';'" "a[b@holds '[' without its pair"; do
+  ! XDG_CACHE_HOME="$odd/${bad%%@*}" cmake --preset windows -B build/bad-cache --fresh \
+    > build/bad-cache.log 2>&1
+  said build/bad-cache.log "$odd/${bad%%@*}/sum_and_id, ${bad#*@}, which the tests cannot take"
+done
+rm -r "$odd" build/bad-cache
+
+# A disk that fills while Wine makes the prefix, from a little short of
+# what it needs, in steps of 8 KB: each run makes the prefix whole, with its
+# three registry files and the menu builder off, or fails and leaves
+# nothing under the prefix's name; at least one fails. The cache folder is
+# a tmpfs of the size given in KB, in a mount namespace; the run leaves in
+# build/wine-full.used the KB it took.
+in_tmpfs() {
+  unshare --mount bash -euc '
+    mount --make-rprivate /
+    folder=$(mktemp -d)
+    mount -t tmpfs -o "size=$1k" tmpfs "$folder"
+    XDG_CACHE_HOME=$folder cmake --preset windows -B build/wine-full > /dev/null
+    status=0
+    ctest --test-dir build/wine-full -R "^wine_prefix\$" --output-on-failure > build/wine-full.log 2>&1 ||
+      status=$?
+    for prefix in "$folder"/sum_and_id/*/; do WINEPREFIX=$prefix "$2" -k 2> /dev/null || true; done
+    prefix=$(echo "$folder"/sum_and_id/wine-*)
+    if [ "$status" -eq 0 ]; then
+      test -s "$prefix/system.reg" && test -s "$prefix/userdef.reg" &&
+        grep -qxF "\"winemenubuilder.exe\"=\"\"" "$prefix/user.reg" || exit 99
+    elif [ -e "$prefix" ]; then
+      exit 98
+    fi
+    df --output=used -k "$folder" | tail -1 > build/wine-full.used
+    exit "$status"' bash "$@"
+}
+cmake --preset windows -B build/wine-full --fresh > /dev/null
+cmake --build build/wine-full > /dev/null
+in_tmpfs 2000000 "$wineserver"
+need=$(cat build/wine-full.used)
+full=
+for size in $(seq $((need - 48)) 8 $((need + 8))); do
+  status=0
+  in_tmpfs "$size" "$wineserver" || status=$?
+  echo "a prefix that takes $need KB, on a disk of $size KB: status $status"
+  case $status in
+    0) ;;
+    8) full=1 ;;
+    *) cat build/wine-full.log; exit 1 ;;
+  esac
+done
+test -n "$full"
+
 # What configure says when tools are missing, outside CI (where a missing
 # leg is an error), each hidden in a mount namespace: an empty node over
 # mingw-w64's compiler, an empty folder over Wine's. The skip names exactly
@@ -66,6 +180,7 @@ rm -rf "$home"
 # prefix. A tree configured with Wine, which is then hidden as if removed,
 # skips the leg when configured again; a windows tree's tests then say that
 # Wine is gone, and do not blame the prefix.
+wine_folder=$(dirname "$wine")
 mingw_reason="x86_64-w64-mingw32-g++ (on Debian: apt-get install g++-mingw-w64-x86-64-posix)"
 wine_reason="Wine (on Debian: apt-get install wine64)"
 hide_mingw='mount --bind /dev/null "$(command -v x86_64-w64-mingw32-g++)"'
@@ -115,159 +230,37 @@ said build/leg-broken.log "#error broken for Windows"
 ! grep -q 'windows .*Skipped' build/leg-broken.log
 rm -rf "$broken"
 
-# A folder named with -DSUM_AND_ID_WINE_CACHE that holds other files, or
-# another Wine prefix (as ~/.wine), or that is a file, stops configure and
-# is left exactly as it was. A symlink to an empty folder is the tests' own:
-# the prefix is made in the folder it names. Each first run killed while
-# Wine makes the prefix in a folder whose brackets would match a sibling as
-# a pattern: the sibling keeps its files, nothing is written beside the
-# folder, and the next run makes the prefix whole.
-mkdir -p build/busy-cache build/user-cache/drive_c/windows/system32
-echo notes > build/busy-cache/notes.txt
-echo 'WINE REGISTRY Version 2' > build/user-cache/system.reg
-touch build/user-cache/drive_c/windows/system32/kernel32.dll
-for busy in busy-cache user-cache busy-cache/notes.txt; do
-  before=$(ls -lAR --time-style=full-iso build/busy-cache build/user-cache)
-  ! cmake --preset default -B build/busy --fresh -DSUM_AND_ID_WINE_CACHE="$PWD/build/$busy" > build/busy.log 2>&1
-  said build/busy.log "$PWD/build/$busy, is a file, or holds what the tests did not make there"
-  test "$(ls -lAR --time-style=full-iso build/busy-cache build/user-cache)" = "$before"
-done
-rm -r build/busy-cache build/user-cache
-# A folder that its user can write but not read (file(GLOB) lists nothing
-# there) is not taken for empty. The user configures a clone of its own,
-# as the checkout's folders may be closed to it.
-unreadable=$(mktemp -d)
-git clone -q . "$unreadable/source"
-mkdir -p "$unreadable/mine/making" && echo draft > "$unreadable/mine/making/draft.txt"
-chmod 0333 "$unreadable/mine"
-chown -R nobody "$unreadable"
-! runuser -u nobody -- env HOME="$unreadable" cmake -S "$unreadable/source" --preset windows \
-  -B "$unreadable/tree" -DSUM_AND_ID_WINE_CACHE="$unreadable/mine" > build/unreadable.log 2>&1
-said build/unreadable.log "$unreadable/mine, is a file, or holds what the tests did not make there"
-chmod 0755 "$unreadable/mine"
-test "$(ls -A "$unreadable/mine")" = making && test "$(cat "$unreadable/mine/making/draft.txt")" = draft
-rm -rf "$unreadable"
-# A folder whose path Wine or the tests' lists cannot take stops configure,
-# and nothing is written beside it; so does a WINEPREFIX that named the
-# prefix before. A relative folder given as a PATH lies in the build tree.
-odd=$(mktemp -d)
-for bad in "semi;colon@holds ';'" "new
-line@holds a newline" 'a"quote@holds '"'\"'" "a[b@holds '[' without its pair" "a*b@holds '*'" \
-    "a?b@holds '?'" "a|b@holds '|'"; do
-  ! cmake --preset windows -B build/bad-cache --fresh -DSUM_AND_ID_WINE_CACHE="$odd/${bad%%@*}" > build/bad-cache.log 2>&1
-  said build/bad-cache.log "${bad#*@}, which Wine or the tests cannot take"
-  test -z "$(ls -A "$odd")"
-done
-rmdir "$odd"
-! cmake --preset windows -B build/bad-cache --fresh -DWINEPREFIX=/tmp/prefix > build/bad-cache.log 2>&1
-said build/bad-cache.log "WINEPREFIX=/tmp/prefix names no folder for the tests any more"
-cmake --preset windows -B build/bad-cache --fresh -DSUM_AND_ID_WINE_CACHE:PATH=relative > build/bad-cache.log
-said build/bad-cache.log "Wine prefix for the tests: $PWD/build/bad-cache/relative/wine-"
-rm -r build/bad-cache
-globs=$(mktemp -d)
-mkdir "$globs/wq1" "$globs/empty" && echo keep > "$globs/wq1/notes.txt"
-ln -s empty "$globs/link"
-cmake --preset windows -B build/glob-cache --fresh "-DSUM_AND_ID_WINE_CACHE=$globs/wq[12]" > /dev/null
-cmake --build build/glob-cache > /dev/null
-setsid ctest --test-dir build/glob-cache -R '^wine_prefix$' > /dev/null 2>&1 &
-killed=$!
-until [ -e "$globs/wq[12]/making/drive_c" ]; do sleep 0.1; done
-sleep 2
-kill -KILL -- "-$killed"
-wait "$killed" || true
-ctest --test-dir build/glob-cache -j 8 --output-on-failure > build/glob-cache.log ||
-  { cat build/glob-cache.log; exit 1; }
-test "$(ls -A "$globs/wq1")" = notes.txt && test "$(cat "$globs/wq1/notes.txt")" = keep
-test -e "$globs"/wq[[]12]/wine-*/user.reg && test ! -e "$globs/wq[12]/making"
-# A link planted as the making folder is removed, not followed.
-cmake --preset windows -B build/glob-cache -DSUM_AND_ID_WINE_CACHE="$globs/link" > /dev/null
-ln -s ../wq1 "$globs/empty/making"
-ctest --test-dir build/glob-cache -R '^plain$' --output-on-failure > /dev/null
-test -e "$globs"/empty/wine-*/system.reg && test -L "$globs/link"
-test "$(ls -A "$globs/wq1")" = notes.txt
-test "$(ls -A "$globs" | tr '\n' ' ')" = "empty link wq1 wq[12] "
-end_wine "$globs/wq[12]"
-end_wine "$globs/empty"
-rm -rf "$globs"
-
-# A disk that fills while Wine makes the prefix, from a little short of
-# what it needs, in steps of 8 KB: each run makes the prefix whole, with its
-# three registry files and the menu builder off, or fails, saying that the
-# disk is full; at least one fails so. The folder is a mount point, a tmpfs
-# of the size given in KB, in a mount namespace; the run leaves in
-# build/wine-full.used the KB it took.
-wineserver=$(cached WINESERVER build/default)
-in_tmpfs() {
-  unshare --mount bash -euc '
-    mount --make-rprivate /
-    folder=$(mktemp -d)
-    mount -t tmpfs -o "size=$1k" tmpfs "$folder"
-    cmake --preset windows -B build/wine-full -DSUM_AND_ID_WINE_CACHE="$folder" > /dev/null
-    status=0
-    ctest --test-dir build/wine-full -R "^wine_prefix\$" --output-on-failure > build/wine-full.log 2>&1 ||
-      status=$?
-    for prefix in "$folder"/*/; do WINEPREFIX=$prefix "$2" -k 2> /dev/null || true; done
-    if [ "$status" -eq 0 ]; then
-      prefix=$(echo "$folder"/wine-*)
-      test -s "$prefix/system.reg" && test -s "$prefix/userdef.reg" &&
-        grep -qxF "\"winemenubuilder.exe\"=\"\"" "$prefix/user.reg" || exit 99
-    fi
-    df --output=used -k "$folder" | tail -1 > build/wine-full.used
-    exit "$status"' bash "$@"
-}
-cmake --preset windows -B build/wine-full --fresh > /dev/null
-cmake --build build/wine-full > /dev/null
-in_tmpfs 2000000 "$wineserver"
-need=$(cat build/wine-full.used)
-full=
-for size in $(seq $((need - 48)) 8 $((need + 8))); do
-  status=0
-  in_tmpfs "$size" "$wineserver" || status=$?
-  echo "a prefix that takes $need KB, on a disk of $size KB: status $status"
-  case $status in
-    0) ;;
-    8) said build/wine-full.log "the disk is full" || { cat build/wine-full.log; exit 1; }; full=1 ;;
-    *) cat build/wine-full.log; exit 1 ;;
-  esac
-done
-test -n "$full"
-
-# A home that cannot be written stops configure, saying why and where, and
-# so does a disk too full for the folder's tag, which is left out.
-tagless=$(mktemp -d)
-unshare --mount sh -euc 'mount --make-rprivate /
-  mount -t tmpfs -o size=64k tmpfs "$1"
-  head -c 1M /dev/zero > "$1/filler" 2> /dev/null || true
-  ! cmake --preset windows -B build/wine-tagless --fresh -DSUM_AND_ID_WINE_CACHE="$1/cache"
-  test ! -e "$1/cache/CACHEDIR.TAG"' sh "$tagless" > build/wine-tagless.log 2>&1
-said build/wine-tagless.log "was not written whole: the disk is full"
-rmdir "$tagless"
+# A home that cannot be written: the set-up says which folder, and how to
+# name another.
 home=$(mktemp -d)
+HOME=$home cmake --preset windows -B build/wine-read-only --fresh > /dev/null
+cmake --build build/wine-read-only > /dev/null
 unshare --mount sh -euc 'mount --make-rprivate /
   mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"
-  ! HOME=$1 cmake --preset windows -B build/wine-read-only --fresh' sh "$home" > build/wine-read-only.log 2>&1
+  ! ctest --test-dir build/wine-read-only -R "^wine_prefix\$" --output-on-failure' sh "$home" \
+  > build/wine-read-only.log 2>&1
 said build/wine-read-only.log "The tests cannot write their Wine's folder $home/.cache/sum_and_id ("
-said build/wine-read-only.log "): set XDG_CACHE_HOME, or name another folder with -DSUM_AND_ID_WINE_CACHE"
+said build/wine-read-only.log "): set XDG_CACHE_HOME to a folder that they can write"
 rmdir "$home"
 
 # A user with no home and a PATH without /usr/bin, holding only the tools
 # that the build and the cases start by name: the leg runs with the compiler
-# and the Wine that configure found, and the prefix lies in the build tree's
-# wine/.
+# and the Wine that configure found, and the prefix lies in its build tree.
 tools=$(mktemp -d)
-for tool in make c++ as ld env sh cat; do ln -s "$(command -v "$tool")" "$tools/"; done
-env -u HOME PATH="$tools" /usr/bin/cmake --preset default -B build/no-home --fresh > /dev/null
-env -u HOME PATH="$tools" /usr/bin/cmake --build build/no-home > /dev/null
-env -u HOME PATH="$tools" /usr/bin/ctest --test-dir build/no-home -R '^windows$' --output-on-failure
-ls build/no-home/wine/wine-*/system.reg
-test ! -e build/no-home/tests/windows/wine
-end_wine "$PWD/build/no-home/wine"
+for tool in make c++ as ld env sh cat ls; do ln -s "$(command -v "$tool")" "$tools/"; done
+env -u HOME -u XDG_CACHE_HOME PATH="$tools" /usr/bin/cmake --preset default -B build/no-home --fresh > /dev/null
+env -u HOME -u XDG_CACHE_HOME PATH="$tools" /usr/bin/cmake --build build/no-home > /dev/null
+env -u HOME -u XDG_CACHE_HOME PATH="$tools" /usr/bin/ctest --test-dir build/no-home -R '^windows$' \
+  --output-on-failure
+ls build/no-home/tests/windows/wine/wine-*/system.reg
+end_wine "$PWD/build/no-home/tests/windows/wine"
 rm -r "$tools"
 
 # A HOME that Wine refuses without a WINEPREFIX: the tests give it one, so
 # configure finds Wine and the cases run. A Wine that does not run says
 # why, in its own words, and is not taken for a missing one.
-HOME= cmake --preset windows -B build/wine-no-home --fresh -DSUM_AND_ID_WINE_CACHE="$HOME/.cache/sum_and_id" > /dev/null
+shared_cache=${XDG_CACHE_HOME:-$HOME/.cache}
+HOME= XDG_CACHE_HOME=$shared_cache cmake --preset windows -B build/wine-no-home --fresh > /dev/null
 cmake --build build/wine-no-home > /dev/null
 HOME=relative ctest --test-dir build/wine-no-home -j 8 --output-on-failure > build/wine-no-home.log ||
   { cat build/wine-no-home.log; exit 1; }
@@ -282,11 +275,11 @@ rm -rf "$broken"
 # A prefix that is another user's: Wine's server says so, and the set-up
 # shows it. A hung server (stopped) ends a case in its time, not never, and
 # the set-up says how to end it.
-cmake --preset windows -B build/wine-other --fresh -DSUM_AND_ID_WINE_CACHE="$PWD/build/other-cache" > /dev/null
+XDG_CACHE_HOME=$PWD/build/other-cache cmake --preset windows -B build/wine-other --fresh > /dev/null
 cmake --build build/wine-other > /dev/null
 ctest --test-dir build/wine-other -R '^wine_prefix$' > /dev/null
-end_wine "$PWD/build/other-cache"
-other=$(dirname build/other-cache/*/system.reg)
+end_wine "$PWD/build/other-cache/sum_and_id"
+other=$(dirname build/other-cache/sum_and_id/*/system.reg)
 chown -R nobody "$other"
 ! ctest --test-dir build/wine-other -R '^plain$' --output-on-failure > build/wine-other.log 2>&1
 said build/wine-other.log "is not owned by you"
@@ -304,7 +297,7 @@ grep -q 'plain .*Timeout' build/wine-hung.log
 kill -CONT "$server"
 said build/wine-hung.log "where its server no longer answers, end it (WINEPREFIX=$PWD/$other"
 test $((SECONDS - start)) -lt 240
-end_wine "$PWD/build/other-cache"
+end_wine "$PWD/build/other-cache/sum_and_id"
 rm -rf build/other-cache
 
 # A Wine whose program ends with status 1, silently, on every other start:

@@ -1,6 +1,6 @@
 # CPack's post-build script, run once CPack has staged the install in a
-# folder named after the archive: writes the archive and its checksum file
-# into the package folder.
+# folder named after the archive and written its JSON record: writes the
+# archive, its checksum file and the record into the package folder.
 #
 # CPack's own TGZ and ZIP write the disk's order, the builder's user and
 # umask, and the local time zone into the archive. So GNU tar lists the
@@ -10,9 +10,11 @@
 # tool runs in an empty environment, so that none of the caller's settings
 # (GZIP, TAR_OPTIONS, TZ, ...) reach it. CPack would write the files in
 # place, cut short on a full disk or when stopped: they are written beside
-# the staging folder, then renamed into place, the archive last.
+# the staging folder, then renamed into place, the archive last. CPack then
+# finds its record in place, and copies nothing.
 
 set(name "${CPACK_PACKAGE_FILE_NAME}.${CPACK_SUM_AND_ID_ARCHIVE}")
+cmake_path(GET CPACK_PACKAGE_FILES FILENAME record)
 set(whole "${CPACK_TOPLEVEL_DIRECTORY}/whole")
 set(run "${CPACK_SUM_AND_ID_ENV}" -i LC_ALL=C.UTF-8 TZ=UTC)
 file(REMOVE_RECURSE "${whole}")
@@ -36,14 +38,17 @@ if(statuses STREQUAL "0;0")
   execute_process(COMMAND ${run} "${CPACK_SUM_AND_ID_SHA256SUM}" "${name}"
     OUTPUT_FILE "${whole}/${name}.sha256" WORKING_DIRECTORY "${whole}" RESULT_VARIABLE status)
 endif()
-foreach(file IN ITEMS "${name}.sha256" "${name}")
+if(status EQUAL 0)
+  file(COPY_FILE "${CPACK_PACKAGE_FILES}" "${whole}/${record}" RESULT status)
+endif()
+foreach(file IN ITEMS "${record}" "${name}.sha256" "${name}")
   if(status EQUAL 0)
     file(RENAME "${whole}/${file}" "${CPACK_PACKAGE_DIRECTORY}/${file}" RESULT status)
   endif()
 endforeach()
 file(REMOVE_RECURSE "${whole}")
 if(NOT status EQUAL 0)
-  file(REMOVE "${CPACK_PACKAGE_DIRECTORY}/${name}.sha256")
-  message(FATAL_ERROR "Writing ${name} or its checksum failed: ${status}")
+  file(REMOVE "${CPACK_PACKAGE_DIRECTORY}/${record}" "${CPACK_PACKAGE_DIRECTORY}/${name}.sha256")
+  message(FATAL_ERROR "Writing ${name}, its checksum or CPack's record failed: ${status}")
 endif()
 message(STATUS "Wrote ${CPACK_PACKAGE_DIRECTORY}/${name} and its checksum file")

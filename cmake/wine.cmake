@@ -113,9 +113,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
     INPUT_FILE /dev/null OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status
     TIMEOUT 60)
   if(NOT status EQUAL 0)
-    wine_failed("Wine runs no program in ${PREFIX}; where its server no longer answers, end it "
-      "(WINEPREFIX=${PREFIX} ${WINESERVER} -k) and run the tests again; where the prefix is "
-      "damaged, remove it, and the next run makes it anew")
+    string(CONCAT why "Wine runs no program in ${PREFIX}; where its server no longer answers, "
+      "end it (WINEPREFIX=${PREFIX} ${WINESERVER} -k) and run the tests again; where the "
+      "prefix is damaged, remove it, and the next run makes it anew")
+    wine_failed("${why}")
   endif()
   return()
 endif()

@@ -35,31 +35,3 @@ function(refused_character result path characters)
   endif()
   set(${result} "${character}" PARENT_SCOPE)
 endfunction()
-
-# refuse_wine_paths(<tree> <option without these tests>): a tree whose
-# tests run the program under Wine. A ';' or a bracket without its pair in
-# the folder of Wine's prefix would split its path in the tests' lists, which
-# then write beside it. Wine starts a program whose folder's Windows path is
-# longer than 259 characters (Z:, the path, a '\') in the Windows folder
-# instead; the cases run in tests/scratch/<case>/, one deeper for
-# other_directory.
-function(refuse_wine_paths tree option)
-  refused_character(character "${wine_cache}" ";")
-  if(character)
-    message(FATAL_ERROR "The folder for the tests' Wine, ${wine_cache}, holds ${character}, "
-      "which the tests cannot take: set XDG_CACHE_HOME to another folder, or configure "
-      "without the Windows tests (${option})")
-  endif()
-  # Characters, not bytes: a UTF-8 character's later bytes are 80 to BF.
-  set(deepest "${tree}/tests/scratch/other_directory/directory")
-  string(HEX "${deepest}" bytes)
-  string(REGEX MATCHALL ".." bytes "${bytes}")
-  list(FILTER bytes EXCLUDE REGEX "^[89ab]")
-  list(LENGTH bytes length)
-  if(length GREATER 256)
-    math(EXPR over "${length} - 256")
-    message(FATAL_ERROR "Wine cannot run the program in a folder whose path is longer than 256 "
-      "characters, and the tests run it in ${deepest}, ${length} characters long: build in "
-      "a folder whose path is shorter by ${over}, or without the Windows tests (${option})")
-  endif()
-endfunction()

@@ -1,7 +1,8 @@
 # The tests' Wine. Included at configure (by the mingw-w64 toolchain, and by
 # a native build for its Windows leg), it finds Wine and sets WINE,
 # WINESERVER, wine_cache, wine_prefix (empty without Wine) and wine_emulator,
-# the command that runs a Windows program. Run as a script before the cases,
+# the command that runs a Windows program; a tree whose tests run Windows
+# programs then calls wine_tests(). Run as a script before the cases,
 # it makes the prefix if there is none yet and starts its server:
 #
 #   cmake -DWINE=<wine> -DWINESERVER=<wineserver> -DPREFIX=<prefix>
@@ -21,6 +22,41 @@ function(wine_command result prefix)
   set(${result} env -u WINEARCH -u WINESERVER -u WINELOADER -u WINEDLLPATH LC_ALL=C.UTF-8
     WINEPREFIX=${prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=
     XDG_CACHE_HOME=${prefix}/cache ${WINE} PARENT_SCOPE)
+endfunction()
+
+# wine_tests(<tree> <option without these tests>), at configure in a tree
+# whose tests run the program under Wine: stops on a path that Wine or the
+# tests cannot take (refused_character() is refused_paths.cmake's), and
+# names the prefix. A ';' or a bracket without its pair in the folder of
+# Wine's prefix would split its path in the tests' lists, which then write
+# beside it. Wine starts a program whose folder's Windows path is longer
+# than 259 characters (Z:, the path, a '\') in the Windows folder instead;
+# the cases run in tests/scratch/<case>/, one deeper for other_directory.
+function(wine_tests tree option)
+  refused_character(character "${wine_cache}" ";")
+  if(character)
+    message(FATAL_ERROR "The folder for the tests' Wine, ${wine_cache}, holds ${character}, "
+      "which the tests cannot take: set XDG_CACHE_HOME to another folder, or configure "
+      "without the Windows tests (${option})")
+  endif()
+  # Characters, not bytes: a UTF-8 character's later bytes are 80 to BF.
+  set(deepest "${tree}/tests/scratch/other_directory/directory")
+  string(HEX "${deepest}" bytes)
+  string(REGEX MATCHALL ".." bytes "${bytes}")
+  list(FILTER bytes EXCLUDE REGEX "^[89ab]")
+  list(LENGTH bytes length)
+  if(length GREATER 256)
+    math(EXPR over "${length} - 256")
+    message(FATAL_ERROR "Wine cannot run the program in a folder whose path is longer than 256 "
+      "characters, and the tests run it in ${deepest}, ${length} characters long: build in "
+      "a folder whose path is shorter by ${over}, or without the Windows tests (${option})")
+  endif()
+  if(IS_DIRECTORY "${wine_prefix}")
+    message(STATUS "Wine prefix for the tests: ${wine_prefix}")
+  else()
+    message(STATUS "Wine prefix for the tests: ${wine_prefix}; the first test run makes it "
+      "(about 700 MB, about 20 s)")
+  endif()
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)

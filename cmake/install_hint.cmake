@@ -1,6 +1,4 @@
-# install_hint(<result> <tool>): the tool's name with the Debian package
-# that brings it, for configure's messages about what is missing.
-
+# install_hint(<result> <tool>): the tool's name with the Debian package that brings it.
 function(install_hint result tool)
   set(package_Wine wine64)
   set(package_qemu-user qemu-user)

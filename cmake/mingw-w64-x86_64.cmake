@@ -1,22 +1,16 @@
-# Builds for Windows x86-64 with the mingw-w64 cross compiler and runs what it
-# builds under Wine.
-
+# Builds for Windows x86-64 with the mingw-w64 cross compiler, and tests under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-# A native build's Windows leg names the compiler that it found, by its path.
+# A native build's Windows leg names the compiler that it found.
 if(NOT CMAKE_CXX_COMPILER)
   set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
 endif()
-
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Wine runs the tests; without it the build still works and the tests that run
-# the program are skipped.
+# Without Wine the build still works, and the tests that run the program are skipped.
 include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
 if(wine_prefix)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_emulator})

@@ -1,28 +1,20 @@
-# Links the program against musl, from Debian's musl-dev, instead of the
-# system's C library, static and position-independent (-static-pie): it needs
-# no loader and no libraries, so it runs on any Linux of its processor, with
-# its addresses still randomised. Included by the musl toolchain files once
-# they have named the system, the processor and the compiler.
-#
-# g++'s C++ headers and libstdc++ are made for glibc, so the compiler sees only
-# musl's headers and its own (stddef.h and the like), and the link takes
-# musl's start files and C library and GCC's runtime, and nothing else.
-
+# Links against Debian's musl-dev, static and position-independent
+# (-static-pie): no loader or library, so it runs on any Linux of its
+# processor, its addresses still randomised. g++'s C++ headers and libstdc++
+# are made for glibc: the compiler sees only musl's headers and its own, and
+# the link takes musl's start files and C library and GCC's runtime alone.
 set(musl_include /usr/include/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 set(musl_lib /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
-# Without musl, configure stops in musl_missing.cmake, read once the compiler
-# is known: after a toolchain file's FATAL_ERROR, CMake 3.25 adds a wrong
-# one, that it found no build program.
+# Stops once the compiler is known: after a toolchain file's FATAL_ERROR,
+# CMake 3.25 adds a wrong one, that it found no build program.
 if(NOT EXISTS "${musl_include}/stdio.h" OR NOT EXISTS "${musl_lib}/rcrt1.o")
   set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/musl_missing.cmake)
   return()
 endif()
-
 foreach(file IN ITEMS include crtbeginS.o crtendS.o)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
     OUTPUT_VARIABLE gcc_${file} OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endforeach()
-
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc -nostdinc++ -isystem ${musl_include} -isystem ${gcc_include}")
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 string(CONCAT CMAKE_CXX_LINK_EXECUTABLE

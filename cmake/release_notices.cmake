@@ -1,30 +1,22 @@
-# Run after the link of a release build. Writes NOTICES, which goes into the
-# archive beside the program: the program's own licence, then the terms of
-# each file that the link put into the program, found from its link map (each
-# member that it pulled out of an archive, and each object file it loaded),
-# with the Debian copyright file of each library whose terms ask for it.
-#
-#   cmake -DMAP=<link map> -DSOURCE=<source tree> -DNOTICES=<file>
-#         -DPROGRAM=<name> -DTARGET=<system and processor> -DCOMPILER=<c++>
-#         -P release_notices.cmake
-#
-# A file that the list of terms below does not name stops the build, even one
-# from a library it knows: its licence may ask for more than a notice (glibc's
-# and libquadmath's, linked static, do).
-
+# Usage: cmake -DMAP=<link map> -DSOURCE=<source tree> -DNOTICES=<file> -DPROGRAM=<name>
+#          -DTARGET=<system and processor> -DCOMPILER=<c++> -P release_notices.cmake
+# Run after a release's link: writes NOTICES, the program's licence, then the
+# terms of each file that the link map shows the link put in, with the
+# Debian copyright file of each library whose terms ask for it. A file that
+# terms_of() does not name stops the build: glibc's and libquadmath's
+# licences, linked static, ask for more than a notice.
 cmake_minimum_required(VERSION 3.25)
 
-# The terms of each file that a release may link in, by the folder it lies in
-# and its name (an archive's member as archive(member)): GCC's runtime lies
-# beside the compiler's libgcc.a, whatever GCC's version; musl and mingw-w64
-# in the folders that their Debian packages give them.
+# The terms of a file, by its folder and name (a member as archive(member)):
+# GCC's runtime lies beside the compiler's libgcc.a, musl and mingw-w64 in
+# their Debian packages' folders.
 execute_process(COMMAND "${COMPILER}" -print-libgcc-file-name
   OUTPUT_VARIABLE gcc_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
 cmake_path(GET gcc_runtime PARENT_PATH gcc_runtime)
 cmake_path(NORMAL_PATH gcc_runtime)
 set(soft_fp "addtf3|eqtf2|extenddftf2|fixtfsi|fixunstfsi|floatsitf|floatunsitf|multf3|subtf3")
-function(terms_of file name result)
-  cmake_path(GET file PARENT_PATH folder)
+function(terms_of folder name result)
+  set(terms "")
   if(folder MATCHES "^/usr/lib/[a-z0-9_]+-linux-musl$"
       AND name MATCHES "^(rcrt1\\.o|crti\\.o|crtn\\.o|libc\\.a\\([^)]+\\))$")
     set(terms musl)
@@ -36,62 +28,48 @@ function(terms_of file name result)
     set(terms gcc)
   elseif(folder STREQUAL gcc_runtime AND name MATCHES "^libgcc\\.a\\((${soft_fp})\\.o\\)$")
     set(terms soft-fp)
-  else()
-    set(terms "")
   endif()
   set(${result} "${terms}" PARENT_SCOPE)
 endfunction()
-
-# What each of those terms says, and the Debian copyright file that goes into
-# the notices in full where the terms ask for their notice to go with the
-# program.
 set(words_musl "musl, the C library: the MIT licence, whose notice must go with the program (its start files are in the public domain)")
 set(copyright_musl /usr/share/doc/musl-dev/copyright)
 set(words_mingw-w64 "mingw-w64's runtime (with its printf and gdtoa) and import libraries: the Zope Public License 2.1, with the other terms its copyright file lists, whose notices must go with the program")
-# Debian names mingw-w64's package after the processor: mingw-w64-x86-64-dev.
+# Debian names the package after the processor: mingw-w64-x86-64-dev.
 string(REGEX REPLACE "^.* " "" processor "${TARGET}")
 string(REPLACE "_" "-" processor "${processor}")
 set(copyright_mingw-w64 /usr/share/doc/mingw-w64-${processor}-dev/copyright)
 set(words_gcc "GCC's runtime: the GPL 3 with the GCC Runtime Library Exception, which lets a program compiled with GCC carry it on the program's own terms and asks for no notice")
 set(words_soft-fp "GCC's soft-fp routines, for long double: the LGPL 2.1 or later, with an exception that gives unlimited permission to link them into other programs and to pass those on without any restriction from these files; it asks for no notice")
 
-# What the link put in: the members it pulled out of archives, listed at the
-# top of the map as archive(member) at the start of a line, and each object
-# file it loaded. Paths that are not absolute are the program's own objects.
+# The members pulled out of archives, at the top of the map as
+# archive(member) at a line's start, and the object files loaded; a relative
+# path is the program's own.
 file(READ "${MAP}" map)
 string(FIND "${map}" "\nLinker script and memory map" end)
 string(SUBSTRING "${map}" 0 ${end} members)
 string(REGEX MATCHALL "\n/[^\n(]+\\([^\n)]+\\)" members "${members}")
-list(TRANSFORM members REPLACE "^\n" "")
 string(REGEX MATCHALL "\nLOAD /[^\n]+" objects "${map}")
 list(FILTER objects INCLUDE REGEX "\\.(o|obj)$")
-list(TRANSFORM objects REPLACE "^\nLOAD " "")
 set(groups "")
 foreach(item IN LISTS members objects)
-  string(REGEX MATCH "^([^(]+)(.*)$" item "${item}")
-  cmake_path(SET file NORMALIZE "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "^\n(LOAD )?([^(\n]+)([^\n]*)" item "${item}")
+  cmake_path(SET file NORMALIZE "${CMAKE_MATCH_2}")
   cmake_path(GET file FILENAME name)
-  string(APPEND name "${CMAKE_MATCH_2}")
-  terms_of("${file}" "${name}" terms)
+  cmake_path(GET file PARENT_PATH folder)
+  string(APPEND name "${CMAKE_MATCH_3}")
+  terms_of("${folder}" "${name}" terms)
   if(NOT terms)
-    cmake_path(GET file PARENT_PATH folder)
-    message(FATAL_ERROR "The link put ${name} from ${folder} into the program, "
-      "and the notices know nothing of its terms. Check what its licence asks of a program "
-      "that carries it, then add it to terms_of() in ${CMAKE_CURRENT_LIST_FILE}.")
+    message(FATAL_ERROR "The link put ${name} from ${folder} into the program, and the notices "
+      "know nothing of its terms. Check what its licence asks of a program that carries it, "
+      "then add it to terms_of() in ${CMAKE_CURRENT_LIST_FILE}.")
   endif()
-  if(NOT terms IN_LIST groups)
-    list(APPEND groups ${terms})
-    set(files_${terms} "")
-  endif()
+  list(APPEND groups ${terms})
   list(APPEND files_${terms} "${name}")
 endforeach()
-if(NOT groups)
-  message(FATAL_ERROR "${MAP} names no library")
-endif()
+list(REMOVE_DUPLICATES groups)
 
 file(READ "${SOURCE}/LICENSE" licence)
-set(notices "${PROGRAM}: notices\n\n")
-string(APPEND notices
+string(CONCAT notices "${PROGRAM}: notices\n\n"
   "${PROGRAM} is the sum_and_id authors' work, under the MIT licence:\n\n${licence}\n"
   "The program for ${TARGET} also holds parts of the libraries below, which\n"
   "its link put into it. Each entry gives their terms and the files of them\n"

@@ -1,9 +1,5 @@
-# Builds for Linux on x86-64 with Debian's g++, linked static against musl
-# (musl.cmake), for the x86-64 release.
-
+# The x86-64 release: Debian's g++, linked static against musl.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(CMAKE_CXX_COMPILER x86_64-linux-gnu-g++)
-
 include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)

@@ -89,8 +89,8 @@ foreach(tree IN ITEMS one "${second}")
   endif()
   if(status EQUAL 0 AND PACK)
     unset(ENV{SOURCE_DATE_EPOCH})
-    execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${work}/build/CPackConfig.cmake"
-        -C ${config} -B "${work}/packages"
+    execute_process(COMMAND "${CMAKE_COMMAND}" "-DTREE=${work}/build" -DCONFIG=${config}
+        "-DDIRECTORY=${work}/packages" -P "${CMAKE_CURRENT_LIST_DIR}/../cmake/archive.cmake"
       OUTPUT_FILE "${work}/pack.log" ERROR_FILE "${work}/pack.log" RESULT_VARIABLE status)
     set(log "${work}/pack.log")
   endif()
@@ -100,8 +100,8 @@ foreach(tree IN ITEMS one "${second}")
   endif()
 endforeach()
 if(PACK)
-  include("${work}/build/CPackConfig.cmake")
-  list(APPEND products "packages/${CPACK_PACKAGE_FILE_NAME}.${CPACK_SUM_AND_ID_ARCHIVE}")
+  include("${work}/build/archive_settings.cmake")
+  list(APPEND products "packages/${NAME}")
 endif()
 
 foreach(product IN LISTS products)

@@ -1,11 +1,12 @@
-# Packs the tree with CPack into a folder of its own, as the release presets
-# do, and checks what it wrote: the archive and its checksum file. Then it
-# unpacks the archive and runs the program in it (run_case.cmake's plain
-# case), reads its headers (check_headers.cmake, stripped) and, in a
-# release, its notices (check_notices.cmake). Last, a pack that fails for a
+# Packs the tree as its archive target does, with cmake/archive.cmake (its
+# tests not run first: this is one of them), into a folder of its own, and
+# checks what it wrote: the archive and its checksum file. Then it unpacks
+# the archive and runs the program in it (run_case.cmake's plain case),
+# reads its headers (check_headers.cmake, stripped) and, in a release, its
+# notices (check_notices.cmake). Last, a pack that fails for a
 # SOURCE_DATE_EPOCH that is no number must leave neither file behind.
 #
-#   cmake -DCPACK=<cpack> -DCONFIG_FILE=<CPackConfig.cmake> -DCONFIG=<config>
+#   cmake -DTREE=<build tree> -DCONFIG=<config>
 #         -DSCRATCH=<directory> -DPROGRAM=<path inside>
 #         -DDOCS=<paths inside> -DSOURCE=<source tree>
 #         [-DEMULATOR=<command>] [-DNEWLINE=<hex>]
@@ -26,25 +27,29 @@ cmake_minimum_required(VERSION 3.25)
 # UTF-8 locale.
 set(ENV{LC_ALL} C.UTF-8)
 
-# This pack is itself one of the tree's tests, so it does not run them first.
 file(REMOVE_RECURSE "${SCRATCH}")
 set(DIRECTORY "${SCRATCH}/packages")
-set(cpack "${CPACK}" --config "${CONFIG_FILE}" -C "${CONFIG}" -B "${DIRECTORY}"
-  -D CPACK_SUM_AND_ID_TEST_TREE=)
-execute_process(COMMAND ${cpack} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+set(pack "${CMAKE_COMMAND}" "-DTREE=${TREE}" "-DCONFIG=${CONFIG}" "-DDIRECTORY=${DIRECTORY}"
+  -P "${CMAKE_CURRENT_LIST_DIR}/../cmake/archive.cmake")
+execute_process(COMMAND ${pack} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpack failed: ${status}\n${output}")
+  message(FATAL_ERROR "the pack failed: ${status}\n${output}")
 endif()
-# The archive is named as CPack's config says.
-include("${CONFIG_FILE}")
-set(top "${CPACK_PACKAGE_FILE_NAME}")
-set(archive_name "${top}.${CPACK_SUM_AND_ID_ARCHIVE}")
+include("${TREE}/archive_settings.cmake")
+set(archive_name "${NAME}")
+string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" top "${NAME}")
 set(archive "${DIRECTORY}/${archive_name}")
 foreach(file IN ITEMS "${archive}" "${archive}.sha256")
   if(NOT EXISTS "${file}")
-    message(FATAL_ERROR "cpack wrote no ${file}")
+    message(FATAL_ERROR "the pack wrote no ${file}")
   endif()
 endforeach()
+# Nothing else, not the folder it wrote them in (ls: file(GLOB) reads
+# brackets in the path as a pattern).
+execute_process(COMMAND ls -A "${DIRECTORY}" OUTPUT_VARIABLE written)
+if(NOT written STREQUAL "${archive_name}\n${archive_name}.sha256\n")
+  message(SEND_ERROR "the pack wrote:\n${written}")
+endif()
 
 # The checksum file is one line that `sha256sum -c` reads: the hash, two
 # spaces and the archive's name.
@@ -195,14 +200,14 @@ endif()
 # SOURCE_DATE_EPOCH, where set, is a decimal integer: GNU tar would take
 # another value with a warning, and pack all the same. It stops the
 # pack, naming it, and leaves neither file of the pack before.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=garbage ${cpack}
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=garbage ${pack}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 string(REGEX REPLACE "[ \n]+" " " output "${output}")
 if(status EQUAL 0 OR NOT output MATCHES "SOURCE_DATE_EPOCH=garbage is not a time in seconds")
-  message(SEND_ERROR "SOURCE_DATE_EPOCH=garbage does not stop cpack: ${status}, ${output}")
+  message(SEND_ERROR "SOURCE_DATE_EPOCH=garbage does not stop the pack: ${status}, ${output}")
 endif()
 foreach(file IN ITEMS "${archive}" "${archive}.sha256")
   if(EXISTS "${file}")
-    message(SEND_ERROR "cpack, stopped by SOURCE_DATE_EPOCH=garbage, leaves ${file}")
+    message(SEND_ERROR "the pack, stopped by SOURCE_DATE_EPOCH=garbage, leaves ${file}")
   endif()
 endforeach()

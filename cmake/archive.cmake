@@ -1,21 +1,18 @@
 # Usage: cmake -DTREE=<build tree> -DCONFIG=<config> -DDIRECTORY=<folder> [-DGATE=ON]
 #          -P archive.cmake
-# Writes the tree's archive and its .sha256 into the folder: the install,
-# stripped, packed with the settings that configure wrote in the tree. With
-# GATE, only once every test of the tree has passed in this run.
+# Writes the tree's archive and its .sha256 into the folder, with the settings that
+# configure wrote in the tree; with GATE, once every test of the tree passed in this run.
 cmake_minimum_required(VERSION 3.25)
 include(${TREE}/archive_settings.cmake)
 set(archive ${DIRECTORY}/${NAME})
 file(REMOVE ${archive} ${archive}.sha256)
 
-# SOURCE_DATE_EPOCH where the caller sets it, as dpkg-buildpackage does, else
-# the changelog's time; GNU tar takes any other value, and packs all the same.
+# SOURCE_DATE_EPOCH as dpkg-buildpackage sets it, else the changelog's time;
+# GNU tar packs with any other value too.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
-endif()
-if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH} is not a time in seconds "
-    "since 1970: set it so, or unset it for debian/changelog's")
+elseif(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH} is not a number of seconds")
 endif()
 
 if(GATE)
@@ -27,10 +24,9 @@ if(GATE)
   endif()
 endif()
 
-# GNU tar lists the files sorted, as root's, with fixed modes and times, in
-# an empty environment (no GZIP, TAR_OPTIONS or TZ of the caller's); gzip
-# writes no name or time; bsdtar writes the ZIP, its names marked UTF-8.
-# Both files are written beside their places, and renamed once whole.
+# GNU tar lists the files sorted, as root's, with fixed modes and times, in an empty
+# environment (no GZIP, TAR_OPTIONS or TZ of the caller's); gzip writes no name or time;
+# bsdtar writes the ZIP. Both files are written beside their places, renamed once whole.
 set(stage ${TREE}/archive)
 set(whole ${DIRECTORY}/.${NAME}.part)
 string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" top ${NAME})
@@ -39,10 +35,9 @@ file(MAKE_DIRECTORY ${whole})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${TREE} --config ${CONFIG} --prefix ${stage}/${top}
   --strip OUTPUT_QUIET RESULT_VARIABLE status)
 set(run ${ENV_COMMAND} -i LC_ALL=C.UTF-8 TZ=UTC)
+set(writer ${WRITER} -n -9 OUTPUT_FILE ${whole}/${NAME})
 if(NAME MATCHES "zip$")
   set(writer ${WRITER} -cf ${whole}/${NAME} --format zip @-)
-else()
-  set(writer ${WRITER} -n -9 OUTPUT_FILE ${whole}/${NAME})
 endif()
 if(status EQUAL 0)
   execute_process(
@@ -50,9 +45,8 @@ if(status EQUAL 0)
       --mode=u=rwX,go=rX,a-st --mtime=@$ENV{SOURCE_DATE_EPOCH} -cf - ${top}
     COMMAND ${run} ${writer}
     WORKING_DIRECTORY ${stage} RESULTS_VARIABLE status)
-  string(REPLACE ";" "," status "${status}")
 endif()
-if(status STREQUAL "0,0")
+if(status STREQUAL "0;0")
   # sha256sum, not file(WRITE), which writes an empty file on a full disk and passes.
   execute_process(COMMAND ${run} ${SHA256SUM} ${NAME} OUTPUT_FILE ${whole}/${NAME}.sha256
     WORKING_DIRECTORY ${whole} RESULT_VARIABLE status)
@@ -67,4 +61,4 @@ if(NOT status EQUAL 0)
   file(REMOVE ${archive}.sha256)
   message(FATAL_ERROR "No archive: writing ${archive} or its checksum failed (${status})")
 endif()
-message(STATUS "Wrote ${archive} and ${NAME}.sha256")
+message(STATUS "Wrote ${archive} and its .sha256")

@@ -1,12 +1,11 @@
-# Links against Debian's musl-dev, static and position-independent
-# (-static-pie): no loader or library, so it runs on any Linux of its
-# processor, its addresses still randomised. g++'s C++ headers and libstdc++
-# are made for glibc: the compiler sees only musl's headers and its own, and
-# the link takes musl's start files and C library and GCC's runtime alone.
+# Links static-pie against Debian's musl-dev: no loader or library, so it runs
+# on any Linux of its processor, its addresses still randomised. g++'s C++
+# headers and libstdc++ are glibc's: the compiler sees only musl's headers and
+# its own, the link musl's start files and C library and GCC's runtime.
 set(musl_include /usr/include/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 set(musl_lib /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 # Stops once the compiler is known: after a toolchain file's FATAL_ERROR,
-# CMake 3.25 adds a wrong one, that it found no build program.
+# CMake 3.25 adds a wrong one.
 if(NOT EXISTS "${musl_include}/stdio.h" OR NOT EXISTS "${musl_lib}/rcrt1.o")
   set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/musl_missing.cmake)
   return()

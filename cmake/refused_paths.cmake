@@ -1,12 +1,11 @@
 # Stops configure on a source or build path that CMake, Make or Ninja build
 # at wrongly, or fail on without naming the cause: CMake's compiler checks
 # write outside the tree for ';' and '${' and fail on '"' and a newline,
-# Ninja's silently on '|'; after a bracket without its pair, CMake's lists
-# take a ';' for part of an item; Make reads '#' as a comment and expands '$('.
+# Ninja silently on '|'; after an unpaired bracket, CMake's lists take a ';'
+# for part of an item; Make reads '#' as a comment and expands '$('.
 
-# refused_character(<result> <path> <characters>): the first of the
-# characters (a regular expression) in the path, or a bracket without its
-# pair, as a message names it; empty where there is none.
+# refused_character(<result> <path> <regex>): the first character matched, or
+# a bracket without its pair, as a message names it; empty where none is.
 function(refused_character result path characters)
   set(probe "${path};x")
   list(LENGTH probe items)

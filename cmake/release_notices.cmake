@@ -1,36 +1,16 @@
 # Usage: cmake -DMAP=<link map> -DSOURCE=<source tree> -DNOTICES=<file> -DPROGRAM=<name>
 #          -DTARGET=<system and processor> -DCOMPILER=<c++> -P release_notices.cmake
-# Run after a release's link: writes NOTICES, the program's licence, then the
-# terms of each file that the link map shows the link put in, with the
-# Debian copyright file of each library whose terms ask for it. A file that
-# terms_of() does not name stops the build: glibc's and libquadmath's
-# licences, linked static, ask for more than a notice.
+# After a release's link: writes NOTICES, the program's licence, then the
+# terms of each file that the link map shows the link put in, with the Debian
+# copyright file of each library whose terms ask for it. A file whose terms
+# it does not know (glibc's, say) stops the build.
 cmake_minimum_required(VERSION 3.25)
 
-# The terms of a file, by its folder and name (a member as archive(member)):
-# GCC's runtime lies beside the compiler's libgcc.a, musl and mingw-w64 in
-# their Debian packages' folders.
 execute_process(COMMAND "${COMPILER}" -print-libgcc-file-name
   OUTPUT_VARIABLE gcc_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
 cmake_path(GET gcc_runtime PARENT_PATH gcc_runtime)
 cmake_path(NORMAL_PATH gcc_runtime)
 set(soft_fp "addtf3|eqtf2|extenddftf2|fixtfsi|fixunstfsi|floatsitf|floatunsitf|multf3|subtf3")
-function(terms_of folder name result)
-  set(terms "")
-  if(folder MATCHES "^/usr/lib/[a-z0-9_]+-linux-musl$"
-      AND name MATCHES "^(rcrt1\\.o|crti\\.o|crtn\\.o|libc\\.a\\([^)]+\\))$")
-    set(terms musl)
-  elseif(folder MATCHES "^/usr/[a-z0-9_]+-w64-mingw32/lib$"
-      AND name MATCHES "^(crt2\\.o|(libmingw32|libmingwex|libmsvcrt|libkernel32)\\.a\\([^)]+\\))$")
-    set(terms mingw-w64)
-  elseif(folder STREQUAL gcc_runtime
-      AND name MATCHES "^(crtbeginS?\\.o|crtendS?\\.o|libgcc\\.a\\((_chkstk_ms|_ctors|sfp-exceptions)\\.o\\))$")
-    set(terms gcc)
-  elseif(folder STREQUAL gcc_runtime AND name MATCHES "^libgcc\\.a\\((${soft_fp})\\.o\\)$")
-    set(terms soft-fp)
-  endif()
-  set(${result} "${terms}" PARENT_SCOPE)
-endfunction()
 set(words_musl "musl, the C library: the MIT licence, whose notice must go with the program (its start files are in the public domain)")
 set(copyright_musl /usr/share/doc/musl-dev/copyright)
 set(words_mingw-w64 "mingw-w64's runtime (with its printf and gdtoa) and import libraries: the Zope Public License 2.1, with the other terms its copyright file lists, whose notices must go with the program")
@@ -57,11 +37,24 @@ foreach(item IN LISTS members objects)
   cmake_path(GET file FILENAME name)
   cmake_path(GET file PARENT_PATH folder)
   string(APPEND name "${CMAKE_MATCH_3}")
-  terms_of("${folder}" "${name}" terms)
+  # The terms of the file, by its folder and name (a member as archive(member)).
+  set(terms "")
+  if(folder MATCHES "^/usr/lib/[a-z0-9_]+-linux-musl$"
+      AND name MATCHES "^(rcrt1\\.o|crti\\.o|crtn\\.o|libc\\.a\\([^)]+\\))$")
+    set(terms musl)
+  elseif(folder MATCHES "^/usr/[a-z0-9_]+-w64-mingw32/lib$"
+      AND name MATCHES "^(crt2\\.o|(libmingw32|libmingwex|libmsvcrt|libkernel32)\\.a\\([^)]+\\))$")
+    set(terms mingw-w64)
+  elseif(folder STREQUAL gcc_runtime
+      AND name MATCHES "^(crtbeginS?\\.o|crtendS?\\.o|libgcc\\.a\\((_chkstk_ms|_ctors|sfp-exceptions)\\.o\\))$")
+    set(terms gcc)
+  elseif(folder STREQUAL gcc_runtime AND name MATCHES "^libgcc\\.a\\((${soft_fp})\\.o\\)$")
+    set(terms soft-fp)
+  endif()
   if(NOT terms)
     message(FATAL_ERROR "The link put ${name} from ${folder} into the program, and the notices "
       "know nothing of its terms. Check what its licence asks of a program that carries it, "
-      "then add it to terms_of() in ${CMAKE_CURRENT_LIST_FILE}.")
+      "then add it to the terms in ${CMAKE_CURRENT_LIST_FILE}.")
   endif()
   list(APPEND groups ${terms})
   list(APPEND files_${terms} "${name}")

@@ -1,10 +1,6 @@
-# The tests' Wine, found at configure (by the mingw-w64 toolchain, and for a
-# native build's Windows leg): WINE, WINESERVER, wine_settings, wine_prefix
-# (empty without Wine) and wine_emulator, which runs a Windows program there.
-# tests/wine_prefix.cmake makes the prefix at the first test run.
-
-# Debian's wine64 installs the loader and the server outside PATH; newer Wine
-# has only the loader wine.
+# The tests' Wine: WINE, WINESERVER, wine_settings, wine_prefix (empty without Wine; the
+# first test run makes it, tests/wine_prefix.cmake) and wine_emulator, which runs a program
+# there. Debian's wine64 installs the loader and the server outside PATH.
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
 find_program(WINESERVER wineserver PATHS /usr/lib/wine)
 set(wine_prefix "")
@@ -12,19 +8,17 @@ if(NOT WINE OR NOT WINESERVER)
   return()
 endif()
 
-# None of the caller's Wine settings (WINEARCH=win32 runs no 64-bit program),
-# a UTF-8 locale for the program's name, no debug channels, no Mono, Gecko
-# or menu builder (which writes into the home); WINEPREFIX and
-# XDG_CACHE_HOME, for fontconfig's cache, follow.
+# None of the caller's Wine settings (WINEARCH=win32 runs no 64-bit program), a UTF-8
+# locale for the program's name, no debug channels, no Mono, Gecko or menu builder (which
+# writes into the home); WINEPREFIX and XDG_CACHE_HOME, for fontconfig's cache, follow.
 set(wine_settings -u WINEARCH -u WINESERVER -u WINELOADER -u WINEDLLPATH LC_ALL=C.UTF-8
   WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=)
 execute_process(COMMAND env ${wine_settings} WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${WINE} --version
   OUTPUT_VARIABLE wine_version ERROR_VARIABLE wine_error OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0 OR NOT wine_version MATCHES "^wine-")
-  message(FATAL_ERROR "Wine, ${WINE}, does not run here (${status}): ${wine_error}"
-    "Mend that, or configure without the Windows tests (-DSUM_AND_ID_WINDOWS_LEG=OFF in a "
-    "native build, -DBUILD_TESTING=OFF in a Windows one)")
+  message(FATAL_ERROR "Wine, ${WINE}, does not run here (${status}): ${wine_error}Mend that, or "
+    "configure without the Windows tests (-DSUM_AND_ID_WINDOWS_LEG=OFF, or -DBUILD_TESTING=OFF)")
 endif()
 
 # One prefix (some 700 MB) for every build tree, named after the Wine version:
@@ -42,11 +36,9 @@ set(wine_prefix "${wine_cache}/${wine_version}")
 set(wine_emulator env ${wine_settings} WINEPREFIX=${wine_prefix} XDG_CACHE_HOME=${wine_prefix}/cache
   ${WINE})
 
-# wine_tests(<tree> <option without these tests>), in a tree whose tests run
-# the program under Wine, stops on a path that Wine or the tests cannot
-# take. A ';' or an unpaired bracket in the cache folder splits it in the
-# tests' lists. Wine runs a program whose folder's Windows path (Z:, the
-# path, a '\') passes 259 characters in the Windows folder instead.
+# wine_tests(<tree> <option without these tests>) stops on a path that the
+# tests' lists (a ';', an unpaired bracket) or Wine cannot take: Wine runs a
+# program whose folder's Windows path passes 259 characters in C:\windows.
 function(wine_tests tree option)
   refused_character(character "${wine_cache}" ";")
   if(character)

@@ -203,7 +203,7 @@ endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=garbage ${pack}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 string(REGEX REPLACE "[ \n]+" " " output "${output}")
-if(status EQUAL 0 OR NOT output MATCHES "SOURCE_DATE_EPOCH=garbage is not a time in seconds")
+if(status EQUAL 0 OR NOT output MATCHES "SOURCE_DATE_EPOCH=garbage is not a number of seconds")
   message(SEND_ERROR "SOURCE_DATE_EPOCH=garbage does not stop the pack: ${status}, ${output}")
 endif()
 foreach(file IN ITEMS "${archive}" "${archive}.sha256")

@@ -1,8 +1,8 @@
 # Usage: cmake -DWINE=<wine> -DWINESERVER=<wineserver> -DPREFIX=<prefix>
 #          -DSETTINGS=<wine_settings> -DSCRATCH=<folder> -P wine_prefix.cmake
 # The cases' Wine: makes the prefix where there is none, in "making" beside
-# it under a lock, and renames it once whole; removes the earlier Wine
-# versions' prefixes; starts the server.
+# it under a lock, renamed once whole; removes earlier Wines' prefixes;
+# starts the server.
 cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY "${SCRATCH}")
 set(log "${SCRATCH}/wine.log")
@@ -29,25 +29,19 @@ if(NOT IS_DIRECTORY "${PREFIX}")
   file(MAKE_DIRECTORY "${new}")
   execute_process(COMMAND ${wine} wineboot --init
     OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status TIMEOUT 300)
-  if(status EQUAL 0)
-    # The menu builder stays off in this prefix for every program.
+  if(status EQUAL 0) # the menu builder off for every program
     execute_process(COMMAND ${wine} reg add "HKCU\\Software\\Wine\\DllOverrides"
         /v winemenubuilder.exe /t REG_SZ /d "" /f
       OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status TIMEOUT 120)
   endif()
-  if(status EQUAL 0)
-    # Wine writes the registry as its server ends.
+  if(status EQUAL 0) # Wine writes the registry as its server ends
     execute_process(COMMAND env "WINEPREFIX=${new}" "${WINESERVER}" -w
       RESULT_VARIABLE status TIMEOUT 120)
   endif()
-  # Whole: the registry, with the menu builder off, and the system folder.
-  # On a full disk Wine leaves a registry file out and says nothing.
-  set(user_registry "")
-  if(EXISTS "${new}/user.reg")
-    file(READ "${new}/user.reg" user_registry)
-  endif()
-  string(FIND "${user_registry}" "\n\"winemenubuilder.exe\"=\"\"\n" menu_builder_off)
-  if(NOT status EQUAL 0 OR menu_builder_off LESS 0 OR NOT EXISTS "${new}/system.reg"
+  # Whole: on a full disk Wine leaves a registry file out and says nothing.
+  execute_process(COMMAND grep -qxF [["winemenubuilder.exe"=""]] "${new}/user.reg"
+    RESULT_VARIABLE menu_builder_on ERROR_QUIET)
+  if(NOT status EQUAL 0 OR menu_builder_on OR NOT EXISTS "${new}/system.reg"
       OR NOT EXISTS "${new}/userdef.reg" OR NOT EXISTS "${new}/drive_c/windows/system32/kernel32.dll")
     file(REMOVE_RECURSE "${new}")
     wine_failed("Wine could not make its prefix in ${new} (it takes about 700 MB)")
@@ -55,23 +49,21 @@ if(NOT IS_DIRECTORY "${PREFIX}")
   file(RENAME "${new}" "${PREFIX}")
   message(STATUS "Made Wine's prefix ${PREFIX}")
   # ls, as file(GLOB) reads brackets in the folder's path as a pattern.
-  execute_process(COMMAND ls -A WORKING_DIRECTORY "${cache}" OUTPUT_VARIABLE entries)
-  string(REGEX MATCHALL "[^\n]+" entries "${entries}")
   cmake_path(GET PREFIX FILENAME current)
-  list(REMOVE_ITEM entries lock "${current}")
+  execute_process(COMMAND ls -A -I lock -I "${current}" WORKING_DIRECTORY "${cache}"
+    OUTPUT_VARIABLE entries)
+  string(REGEX MATCHALL "[^\n]+" entries "${entries}")
   foreach(entry IN LISTS entries)
-    execute_process(COMMAND env "WINEPREFIX=${cache}/${entry}" "${WINESERVER}" -k
-      OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND env "WINEPREFIX=${cache}/${entry}" "${WINESERVER}" -k ERROR_QUIET)
     file(REMOVE_RECURSE "${cache}/${entry}")
     message(STATUS "Removed an earlier Wine's prefix ${cache}/${entry}")
   endforeach()
 endif()
 file(LOCK "${cache}/lock" RELEASE)
 
-# A server that stays up 60 s after the last program (where one is up, this
-# ends with 2 and that one serves); then one program, so that no case waits
-# for the server, or hangs on one that no longer answers. Wine's services
-# keep its standard streams: files, which no test waits on.
+# A server that stays up 60 s after the last program (2: one is up), then a
+# program, so that no case waits for it. Wine's services keep the standard
+# streams of the first program: files, which no test waits on.
 execute_process(COMMAND env "WINEPREFIX=${PREFIX}" "${WINESERVER}" -p60
   INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE "${log}" RESULT_VARIABLE status
   TIMEOUT 60)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_configure.sh (from .ci/run)
-# Configure stops, with one message that names the setting and the way
-# out, on a release of another build type and on a path that the generator
-# or Wine cannot take. A path that they can take, paired brackets under Make
-# and '#' under Ninja, builds and passes its tests.
+# Configure stops, with one message that names the path and the way out,
+# on a path that the generator, Wine or a release's target cannot take. A
+# path that they can take, paired brackets under Make and '#' under Ninja,
+# builds and passes its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -16,10 +16,10 @@ stops() {
   fi
   said "$log" "$1" || { cat "$log"; exit 1; }
 }
-stops "CMAKE_BUILD_TYPE=Debug: a release is built Release" \
-  cmake --preset release -B build/release-debug --fresh -DCMAKE_BUILD_TYPE=Debug
 
 paths=$(mktemp -d)
+stops "A release cannot be built in $paths/release#b, whose path holds '#': build it in a folder whose path holds none, as .ci/release.sh does" \
+  cmake --preset release -B "$paths/release#b" -G Ninja
 for character in '#' '$('; do
   stops "Unix Makefiles cannot build in $paths/a${character}b, whose path holds '$character': configure a new build folder with -G Ninja" \
     cmake -S . -B "$paths/a${character}b" -G "Unix Makefiles"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_full_disk.sh (from .ci/run)
-# A full disk fails cpack and dpkg-buildpackage with the system's message,
-# and leaves no archive, checksum file or .deb under its name that is not
-# whole: cpack into a tmpfs of each size from 20 KB to 64 KB, and package
-# builds whose parent folder is a tmpfs of each size from 4 KB to 32 KB.
+# A full disk fails the packing and dpkg-buildpackage with the system's
+# message, and leaves no archive, checksum file or .deb under its name that
+# is not whole: archive.cmake into a tmpfs of each size from 4 KB to 24 KB,
+# and package builds whose parent folder is a tmpfs of each size from 4 KB
+# to 32 KB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,7 +53,7 @@ each_size() {
   done
   test -n "$full"
 }
-each_size 'cd build/full-disk && cpack -B "$FULL"' $(seq 20 4 64)
+each_size 'cmake -DTREE=build/full-disk -DCONFIG=Release -DDIRECTORY="$FULL" -P cmake/archive.cmake' $(seq 4 4 24)
 each_size "mkdir \"\$FULL/sum-and-id\" && mount --bind '$clone' \"\$FULL/sum-and-id\"
   cd \"\$FULL/sum-and-id\" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b --no-sign" $(seq 4 4 32)
 rm -rf "$clone"

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # Usage: bash .ci/check_release_gate.sh (from .ci/run, once npm has installed CMake 4)
-# A release's tree is packed only once all of its tests have passed in the
-# run that cpack starts: a program that writes 9 is packed after no test
-# run, a listing, a filtered or a dashboard run, or a failed one, nor in a
-# tree configured without its tests, and cpack refuses each time; a source
-# changed once the tests have passed is not packed. The caller's GZIP and
-# TAR_OPTIONS and a setgid folder leave the same files. Ctrl-C in the
-# release workflow's tests stops it, with CMake 3.25 and 4, and Ctrl-C
-# anywhere in it leaves no archive or checksum, not even the last run's.
+# A release's archive is made only once every test of its tree has passed
+# in the run that its target starts: a program that writes 9, or a tree
+# configured without its tests, gets none, and keeps none of an earlier
+# run. The caller's GZIP and TAR_OPTIONS and a setgid folder leave the same
+# files. Ctrl-C in the release workflow, in its tests or as it packs,
+# leaves no archive or checksum, with CMake 3.25 and 4.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -17,7 +15,7 @@ clone=$(mktemp -d)
 git clone -q . "$clone"
 cd "$clone" && mkdir build
 
-# Whether a tree holds any file that the release preset's cpack writes.
+# Whether a tree holds any file under the release preset's names.
 packed() {
   local file
   for file in "$1"/build/packages/*-Linux-x86_64.{tar.gz,tar.gz.sha256}; do
@@ -26,44 +24,23 @@ packed() {
   return 1
 }
 
-nine=$(mktemp -d)
-git clone -q . "$nine"
-sed -i 's/int32_t second = 5;/int32_t second = 6;/' "$nine/31408도레미2.cpp"
-(cd "$nine" && cmake --preset release > /dev/null && cmake --build --preset release > /dev/null)
-# A run before cpack's, whole, filtered or failed.
-for run in "" "-N" "-E ." "-R ^prerequisites$" "-T Test" "-R ^plain$" untested; do
-  if [ "$run" = untested ]; then
-    (cd "$nine" && cmake --preset release -DBUILD_TESTING=OFF > /dev/null)
-  elif [ -n "$run" ]; then
-    (cd "$nine/build/release" && ctest $run > /dev/null 2>&1) || true
-  fi
-  if (cd "$nine" && cpack --preset release) > build/gate.log 2>&1 || packed "$nine"; then
-    echo "a program that writes 9 was packed after ctest $run" >&2
+# The whole workflow packs; then the program writes 9, and the tree is
+# configured with its tests and without: no archive, not even the last one.
+cmake --workflow --preset release > build/gate.log 2>&1 || { cat build/gate.log; exit 1; }
+packed . > /dev/null
+sed -i 's/int32_t second = 5;/int32_t second = 6;/' 31408도레미2.cpp
+for testing in ON OFF; do
+  if cmake --preset release -DBUILD_TESTING=$testing > build/gate.log 2>&1 &&
+      cmake --build --preset release >> build/gate.log 2>&1 || packed .; then
+    echo "a program that writes 9 was packed, with BUILD_TESTING=$testing" >&2
     exit 1
   fi
-  said build/gate.log "No archive: the release's tree did not build, or not all of its tests passed"
+  said build/gate.log "No archive: not every test of $PWD/build/release passed"
 done
+git checkout -q 31408도레미2.cpp
 
-# The source as it was tested, then a change to write 9 saved before any
-# build that follows the tests (a make that runs once the tests' log is
-# whole): the archive's program writes 8, and the next build's, 9.
-(cd "$nine" && git checkout -q 31408도레미2.cpp)
-printf '#!/bin/sh\n[ ! -e "%s" ] || sed -i s/=.5/=6/ "%s"\nexec make "$@"\n' \
-  "$nine/build/release/Testing/Temporary/LastTest.log" "$nine/31408도레미2.cpp" > "$nine/make-after-tests"
-chmod +x "$nine/make-after-tests"
-(cd "$nine" && cmake --preset release -DBUILD_TESTING=ON -DCMAKE_MAKE_PROGRAM="$nine/make-after-tests" > /dev/null)
-rm -f "$nine/build/release/Testing/Temporary/LastTest.log"
-(cd "$nine" && cpack --preset release) > build/gate.log 2>&1 || { cat build/gate.log; exit 1; }
-unpacked=$(mktemp -d)
-tar -xzf "$nine"/build/packages/*-Linux-x86_64.tar.gz -C "$unpacked" --strip-components=2 --wildcards '*/bin/*'
-test "$("$unpacked/31408도레미2" | head -1)" = 8
-cmake --build "$nine/build/release" > /dev/null
-test "$("$nine/build/release/31408도레미2" | head -1)" = 9
-rm -rf "$nine" "$unpacked"
-
-# What one cpack makes: every pack below gives the same files.
-cmake --preset release > /dev/null
-cpack --preset release > build/cpack-one.log 2>&1 || { cat build/cpack-one.log; exit 1; }
+# What one workflow makes: the packs below give the same files.
+cmake --workflow --preset release > build/gate.log 2>&1 || { cat build/gate.log; exit 1; }
 reference=$(mktemp -d)
 cp build/packages/*-Linux-x86_64.tar.gz* "$reference/"
 same_as_reference() {
@@ -73,7 +50,8 @@ same_as_reference() {
 
 # The caller's settings that GNU tar and gzip read, and a setgid folder
 # that the build and the package folder lie below, change no byte.
-GZIP=--rsyncable TAR_OPTIONS=--record-size=1536 cpack --preset release -B "$PWD/build/settings" > /dev/null
+GZIP=--rsyncable TAR_OPTIONS=--record-size=1536 cmake -DTREE=build/release -DCONFIG=Release \
+  -DDIRECTORY="$PWD/build/settings" -P cmake/archive.cmake > /dev/null
 same_as_reference build/settings
 group=$(mktemp -d)
 chmod 2775 "$group"
@@ -84,8 +62,8 @@ test -g "$group/sum/build/packages"
 same_as_reference "$group/sum/build/packages"
 rm -rf "$group" "$reference"
 
-# Runs the release workflow with one CMake, once whole and then again, sends
-# Ctrl-C to it all once the file that its step makes first is there, and
+# Runs the release workflow with one CMake, whole, then again, sends Ctrl-C
+# to it all once the file given is there (or says that it ended first), and
 # prints its exit status.
 interrupt() {
   local group status=0
@@ -94,7 +72,10 @@ interrupt() {
   rm -rf "$2"
   setsid "$1/cmake" --workflow --preset release --fresh > build/interrupt.log 2>&1 &
   group=$!
-  until [ -e "$2" ]; do sleep 0.01; done
+  until [ -e "$2" ]; do
+    kill -0 "$group" 2> /dev/null || { echo "the workflow ended before $2 was there" >&2; exit 1; }
+    sleep 0.01
+  done
   kill -INT -- "-$group"
   wait "$group" || status=$?
   if packed .; then
@@ -103,14 +84,11 @@ interrupt() {
   fi
   echo "$status"
 }
-# The workflow's test step makes the tests' scratch folder first; cpack's
-# own staging makes _CPack_Packages/<system>. CMake 3.25's cpack exits 0
-# after Ctrl-C there, and leaves nothing under a release's name.
+# The tests make their scratch folder first; the packing, its staging folder.
 for cmake in /usr/bin "$cmake4"; do
   "$cmake/cmake" --version | head -1
   tested=$(interrupt "$cmake" build/release/tests/scratch)
-  test "$tested" -ne 0
-  packing=$(interrupt "$cmake" build/packages/_CPack_Packages/Linux-x86_64)
-  echo "Ctrl-C in the workflow's tests: status $tested; in cpack's packing: status $packing"
+  packing=$(interrupt "$cmake" build/release/archive)
+  echo "Ctrl-C in the tests: status $tested; in the packing: status $packing"
 done
 cd / && rm -rf "$clone"

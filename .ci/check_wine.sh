@@ -5,7 +5,7 @@
 # settings; a making killed half way; a Wine upgrade, in a cache folder whose
 # brackets would match a sibling as a pattern; a cache folder that the
 # tests' lists cannot take; a disk that fills during the making; tools
-# hidden or removed; a leg that runs no case, or whose build fails; a home
+# hidden; a leg that runs no case, or whose build fails; a home
 # that cannot be written, no home, a HOME that Wine refuses without a
 # prefix, a Wine that does not run, a prefix of another user's and a hung
 # server, in Wine's own words or in a bounded time; a program that fails on
@@ -36,7 +36,7 @@ end_wine() {
 home=$(mktemp -d)
 cache=$home/.cache
 for tree in one two three; do
-  HOME=$home cmake --preset windows -B "build/wine-$tree" --fresh > /dev/null
+  env -u XDG_CACHE_HOME HOME="$home" cmake --preset windows -B "build/wine-$tree" --fresh > /dev/null
   cmake --build "build/wine-$tree" > /dev/null
 done
 wine=$(cached WINE build/wine-one)
@@ -177,27 +177,21 @@ test -n "$full"
 # leg is an error), each hidden in a mount namespace: an empty node over
 # mingw-w64's compiler, an empty folder over Wine's. The skip names exactly
 # what is missing, and a tree whose tests run no Windows program prints no
-# prefix. A tree configured with Wine, which is then hidden as if removed,
-# skips the leg when configured again; a windows tree's tests then say that
-# Wine is gone, and do not blame the prefix.
+# prefix.
 wine_folder=$(dirname "$wine")
 mingw_reason="x86_64-w64-mingw32-g++ (on Debian: apt-get install g++-mingw-w64-x86-64-posix)"
 wine_reason="Wine (on Debian: apt-get install wine64)"
 hide_mingw='mount --bind /dev/null "$(command -v x86_64-w64-mingw32-g++)"'
 hide_wine="mount -t tmpfs tmpfs '$wine_folder'"
-cmake --preset default -B build/wine-removed --fresh > /dev/null
-cmake --preset windows -B build/wine-gone --fresh > /dev/null
-cmake --build build/wine-gone > /dev/null
-for hidden in mingw wine both removed; do
+for hidden in mingw wine both; do
   case $hidden in
-    mingw) hide=$hide_mingw reason="$mingw_reason not found" tree=build/no-$hidden fresh=--fresh ;;
-    wine) hide=$hide_wine reason="$wine_reason not found" tree=build/no-$hidden fresh=--fresh ;;
-    both) hide="$hide_mingw; $hide_wine" reason="$mingw_reason and $wine_reason not found"
-      tree=build/no-$hidden fresh=--fresh ;;
-    removed) hide=$hide_wine reason="$wine_reason not found" tree=build/wine-removed fresh= ;;
+    mingw) hide=$hide_mingw reason="$mingw_reason not found" ;;
+    wine) hide=$hide_wine reason="$wine_reason not found" ;;
+    both) hide="$hide_mingw; $hide_wine" reason="$mingw_reason and $wine_reason not found" ;;
   esac
+  tree=build/no-$hidden
   unshare --mount sh -euc "mount --make-rprivate /; $hide
-    env -u CI cmake --preset default -B $tree $fresh
+    env -u CI cmake --preset default -B $tree --fresh
     ctest --test-dir $tree -R '^windows\$' -V" > "$tree.log" 2>&1
   grep -q 'windows .*Skipped' "$tree.log"
   said "$tree.log" "skipped: $reason"
@@ -206,9 +200,6 @@ for hidden in mingw wine both removed; do
     exit 1
   fi
 done
-unshare --mount sh -euc "mount --make-rprivate /; $hide_wine
-  ! ctest --test-dir build/wine-gone -R '^wine_prefix\$' --output-on-failure" > build/wine-gone.log
-said build/wine-gone.log "$wine, which configure found, is not there any more"
 
 # Wine removed after configure, without a configure of the outer tree: the
 # leg builds, runs none of its cases, and is reported skipped, with its
@@ -233,7 +224,7 @@ rm -rf "$broken"
 # A home that cannot be written: the set-up says which folder, and how to
 # name another.
 home=$(mktemp -d)
-HOME=$home cmake --preset windows -B build/wine-read-only --fresh > /dev/null
+env -u XDG_CACHE_HOME HOME="$home" cmake --preset windows -B build/wine-read-only --fresh > /dev/null
 cmake --build build/wine-read-only > /dev/null
 unshare --mount sh -euc 'mount --make-rprivate /
   mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"

@@ -1,7 +1,7 @@
 # Sourced by .ci/run and its scripts: what more than one of them uses.
 
-# The names of the release presets.
-release_presets() { cmake -P cmake/release_presets.cmake; }
+# The names of the release presets' workflows.
+release_presets() { cmake --list-presets=workflow | sed -n 's/^  "\(release[^"]*\)".*/\1/p'; }
 
 # The value that configure cached for a variable in a build tree.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$2/CMakeCache.txt"; }

@@ -14,19 +14,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
 
-# Wine's server stays up for a minute after the tests: before removing what
-# it made, the servers of the prefixes in a cache folder are ended, as their
-# owner.
-end_wine() {
-  local registry prefix
-  for registry in "$1"/*/system.reg; do
-    prefix=${registry%/system.reg}
-    [ -e "$registry" ] && runuser -u "$(stat -c %U "$prefix")" -- \
-      env WINEPREFIX="$prefix" sh -c "'$wineserver' -k; '$wineserver' -w"
-  done
-  return 0
-}
-
 # Three build trees testing under Wine at once, for a user whose home holds
 # nothing yet: all pass, one of them makes the prefix while the others wait,
 # so that the cache never holds much more than it, and the home then holds
@@ -75,14 +62,21 @@ rm -rf "$home"
 
 # The README's test command, first run and warm, with the caller's Wine
 # settings: WINEARCH=win32, as guides for old games have users set, and
-# WINESERVER, WINELOADER and WINEDLLPATH naming what is not there.
+# WINESERVER, WINELOADER and WINEDLLPATH naming what is not there. The
+# caller's TMPDIR holds the server's socket folder (which the prefix's file
+# wineserver names), for the case that clears the environment too: none
+# lies in /tmp.
 settings=$(mktemp -d)
 git clone -q . "$settings/source"
+mkdir "$settings/tmp"
 for run in first warm; do
   (cd "$settings/source" && WINEARCH=win32 WINESERVER=/nowhere/wineserver WINELOADER=/nowhere/wine \
-    WINEDLLPATH=/nowhere XDG_CACHE_HOME="$settings/cache" cmake --workflow --preset default --fresh) \
+    WINEDLLPATH=/nowhere XDG_CACHE_HOME="$settings/cache" TMPDIR="$settings/tmp" \
+    cmake --workflow --preset default --fresh) \
     > "build/wine-settings-$run.log" 2>&1 || { cat "build/wine-settings-$run.log"; exit 1; }
 done
+socket_folder=$(cat "$settings"/cache/sum_and_id/wine-*/wineserver)
+test -d "$settings/tmp/$socket_folder" && test ! -e "/tmp/$socket_folder"
 end_wine "$settings/cache/sum_and_id"
 rm -rf "$settings"
 

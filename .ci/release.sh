@@ -10,6 +10,7 @@
 # whatever the umask, so that any checkout gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/functions.sh
 bash .ci/check_version.sh
 if ! git diff --quiet HEAD; then
   echo "The release is made of the commit, and the checkout has changes to it: commit them first" >&2
@@ -19,19 +20,49 @@ version=$(dpkg-parsechangelog -SVersion)
 parent=$(cd .. && pwd)
 # The builds lie in the temporary folder: Make and Wine cannot build at
 # every path the checkout may have ('#', or past Wine's 256 characters).
+# Wine's server keeps its socket folder in TMPDIR: there too.
 work=$(mktemp -d -t sum-and-id-release.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-git -c tar.umask=022 archive --prefix="sum-and-id-$version/" HEAD | tar -x -p -C "$work"
-cd "$work/sum-and-id-$version"
-dpkg-buildpackage -F --no-sign -Ppkg.sum-and-id.release
-dpkg-buildpackage -aarm64 -b --no-sign
-cd ..
-lintian --pedantic --fail-on error,warning ./*.changes
-for file in sum-and-id_*.dsc sum-and-id_*.tar.xz sum-and-id_*.deb *.buildinfo; do
-  sha256sum "$file" > "$file.sha256"
-done
-sha256sum -c ./*.sha256
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
+
+# The builds run in a process group of their own, which Ctrl-C does not
+# reach: whatever ends this script ends that group and the Wine servers of
+# the work folder, then removes the folder and any copy not yet whole.
+end_builds() {
+  trap - EXIT INT TERM HUP
+  if [ -n "${builds:-}" ]; then
+    kill -- "-$builds" 2> /dev/null || true
+    end_wine "$work"
+    for _ in $(seq 50); do kill -0 -- "-$builds" 2> /dev/null && sleep 0.1; done
+    kill -KILL -- "-$builds" 2> /dev/null || true
+  fi
+  [ -z "${copying:-}" ] || rm -f "$parent/$copying.part"
+  rm -rf "$work"
+}
+trap end_builds EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+build() {
+  git -c tar.umask=022 archive --prefix="sum-and-id-$version/" HEAD | tar -x -p -C "$work"
+  cd "$work/sum-and-id-$version"
+  dpkg-buildpackage -F --no-sign -Ppkg.sum-and-id.release
+  dpkg-buildpackage -aarm64 -b --no-sign
+  cd ..
+  lintian --pedantic --fail-on error,warning ./*.changes
+  for file in sum-and-id_*.dsc sum-and-id_*.tar.xz sum-and-id_*.deb *.buildinfo; do
+    sha256sum "$file" > "$file.sha256"
+  done
+  sha256sum -c ./*.sha256
+}
+set -m
+build &
+builds=$!
+wait "$builds"
 # Each file takes its name in the parent folder once it is whole there.
-for file in *; do
-  [ ! -f "$file" ] || { cp "$file" "$parent/$file.part" && mv "$parent/$file.part" "$parent/$file"; }
+cd "$work"
+for copying in *; do
+  [ ! -f "$copying" ] || { cp "$copying" "$parent/$copying.part" && mv "$parent/$copying.part" "$parent/$copying"; }
 done
+copying=

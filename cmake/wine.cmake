@@ -9,13 +9,14 @@ if(NOT WINE OR NOT WINESERVER)
 endif()
 
 # None of the caller's Wine settings (WINEARCH=win32 runs no 64-bit program), a UTF-8
-# locale for the program's name, TMPDIR, where programs find the server (without, a cleared
-# environment's would start another on the prefix, in /tmp), no debug channels, no Mono,
-# Gecko or menu builder (which writes into the home); WINEPREFIX and XDG_CACHE_HOME follow.
-set(temporary $ENV{TMPDIR} /tmp)
-list(GET temporary 0 temporary)
+# locale for the program's name, a TMPDIR that is set, where programs find the server (a
+# cleared environment's would start another on the prefix, in /tmp), no debug channels, no
+# Mono, Gecko or menu builder (which writes into the home); WINEPREFIX and XDG_CACHE_HOME
+# follow. Debian 13's Wine 10.0 aborts wherever TMPDIR is set (TMPDIR=/tmp wineserver -k).
+set(temporary $ENV{TMPDIR})
+list(TRANSFORM temporary PREPEND TMPDIR=)
 set(wine_settings -u WINEARCH -u WINESERVER -u WINELOADER -u WINEDLLPATH LC_ALL=C.UTF-8
-  TMPDIR=${temporary} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=)
+  ${temporary} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=)
 execute_process(COMMAND env ${wine_settings} WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${WINE} --version
   OUTPUT_VARIABLE wine_version ERROR_VARIABLE wine_error OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status TIMEOUT 60)

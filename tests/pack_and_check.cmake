@@ -169,10 +169,13 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${unpacked_pr
     "-DSCRATCH=${SCRATCH}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-# The plain case's own test shows the whole difference.
 if(NOT status EQUAL 0)
-  string(REGEX MATCH "plain: [^\n]*" what "${output}")
-  message(SEND_ERROR "the archive's program fails its plain case (${what})")
+  string(REGEX MATCH "[ ]*plain: .*" what "${output}")
+  if(NOT what)
+    set(what "${output}")
+  endif()
+  string(REGEX REPLACE "[\n ]+$" "" what "${what}")
+  message(SEND_ERROR "the archive's program fails its plain case:\n${what}")
 endif()
 if(READER)
   foreach(program IN ITEMS "${unpacked_program}" "${BUILT_PROGRAM}")

@@ -1,5 +1,4 @@
-# Usage: cmake -DTREE=<build tree> -DCONFIG=<config> -DDIRECTORY=<folder> [-DGATE=ON]
-#          -P archive.cmake
+# Usage: cmake -DTREE=<tree> -DCONFIG=<config> -DDIRECTORY=<folder> [-DGATE=ON] -P archive.cmake
 # Writes the tree's archive and its .sha256 into the folder, with the settings that
 # configure wrote in the tree; with GATE, once every test of the tree passed in this run.
 cmake_minimum_required(VERSION 3.25)

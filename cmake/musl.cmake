@@ -4,8 +4,7 @@
 # its own, the link musl's start files and C library and GCC's runtime.
 set(musl_include /usr/include/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 set(musl_lib /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
-# Stops once the compiler is known: after a toolchain file's FATAL_ERROR,
-# CMake 3.25 adds a wrong one.
+# Stops once the compiler is known: CMake 3.25 adds a wrong error to a toolchain file's.
 if(NOT EXISTS "${musl_include}/stdio.h" OR NOT EXISTS "${musl_lib}/rcrt1.o")
   set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/musl_missing.cmake)
   return()

@@ -1,8 +1,7 @@
-# Stops configure on a source or build path that CMake, Make or Ninja build
-# at wrongly, or fail on without naming the cause: CMake's compiler checks
-# write outside the tree for ';' and '${' and fail on '"' and a newline,
-# Ninja silently on '|'; after an unpaired bracket, CMake's lists take a ';'
-# for part of an item; Make reads '#' as a comment and expands '$('.
+# Stops configure on a source or build path that CMake, Make or Ninja build at wrongly, or
+# fail on without naming the cause: CMake's compiler checks write outside the tree for ';'
+# and '${' and fail on '"' and a newline, Ninja silently on '|'; after an unpaired bracket,
+# CMake's lists take a ';' for part of an item; Make reads '#' as a comment and expands '$('.
 
 # refused_character(<result> <path> <regex>): the first character matched, or
 # a bracket without its pair, as a message names it; empty where none is.

@@ -1,8 +1,7 @@
 # Usage: cmake -DWINE=<wine> -DWINESERVER=<wineserver> -DPREFIX=<prefix>
 #          -DSETTINGS=<wine_settings> -DSCRATCH=<folder> -P wine_prefix.cmake
-# The cases' Wine: makes the prefix where there is none, in "making" beside
-# it under a lock, renamed once whole; removes earlier Wines' prefixes;
-# starts the server.
+# The cases' Wine: makes the prefix where there is none, in "making" beside it under a
+# lock, renamed once whole; removes earlier Wines' prefixes; starts the server.
 cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY "${SCRATCH}")
 set(log "${SCRATCH}/wine.log")

@@ -20,15 +20,15 @@ version=$(dpkg-parsechangelog -SVersion)
 parent=$(cd .. && pwd)
 # The builds lie in the temporary folder: Make and Wine cannot build at
 # every path the checkout may have ('#', or past Wine's 256 characters).
-# Wine's server keeps its socket folder in TMPDIR: there too.
 work=$(mktemp -d -t sum-and-id-release.XXXXXX)
-mkdir "$work/tmp"
-export TMPDIR=$work/tmp
 
 # The builds run in a process group of their own, which Ctrl-C does not
 # reach: whatever ends this script ends that group and the Wine servers of
-# the work folder, then removes the folder and any copy not yet whole.
+# the work folder, then removes the folder, the socket folders that the
+# servers left in TMPDIR (each prefix's file wineserver names its own), and
+# any copy not yet whole.
 end_builds() {
+  local file name
   trap - EXIT INT TERM HUP
   if [ -n "${builds:-}" ]; then
     kill -- "-$builds" 2> /dev/null || true
@@ -36,6 +36,10 @@ end_builds() {
     for _ in $(seq 50); do kill -0 -- "-$builds" 2> /dev/null && sleep 0.1; done
     kill -KILL -- "-$builds" 2> /dev/null || true
   fi
+  for file in "$work"/*/build/dpkg/cache/sum_and_id/*/wineserver; do
+    name=$(cat "$file" 2> /dev/null) || continue
+    [[ $name != wine-* || $name == */* ]] || rm -rf "${TMPDIR:-/tmp}/$name"
+  done
   [ -z "${copying:-}" ] || rm -f "$parent/$copying.part"
   rm -rf "$work"
 }
@@ -50,7 +54,10 @@ build() {
   dpkg-buildpackage -F --no-sign -Ppkg.sum-and-id.release
   dpkg-buildpackage -aarm64 -b --no-sign
   cd ..
-  lintian --pedantic --fail-on error,warning ./*.changes
+  # Lintian 2.116 leaves its mldbm-elf-* files in TMPDIR.
+  mkdir lintian
+  TMPDIR=$work/lintian lintian --pedantic --fail-on error,warning ./*.changes
+  rm -r lintian
   for file in sum-and-id_*.dsc sum-and-id_*.tar.xz sum-and-id_*.deb *.buildinfo; do
     sha256sum "$file" > "$file.sha256"
   done

@@ -9,7 +9,8 @@
 # that cannot be written, no home, a HOME that Wine refuses without a
 # prefix, a Wine that does not run, a prefix of another user's and a hung
 # server, in Wine's own words or in a bounded time; a program that fails on
-# every other start.
+# every other start; a start that finds the address of Windows' shared
+# user data taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/functions.sh
@@ -169,18 +170,19 @@ test -n "$full"
 
 # What configure says when tools are missing, outside CI (where a missing
 # leg is an error), each hidden in a mount namespace: an empty node over
-# mingw-w64's compiler, an empty folder over Wine's. The skip names exactly
-# what is missing, and a tree whose tests run no Windows program prints no
-# prefix.
+# mingw-w64's compiler, an empty folder over Wine's, an empty node over
+# Wine's preloader. The skip names exactly what is missing, and a tree
+# whose tests run no Windows program prints no prefix.
 wine_folder=$(dirname "$wine")
 mingw_reason="x86_64-w64-mingw32-g++ (on Debian: apt-get install g++-mingw-w64-x86-64-posix)"
-wine_reason="Wine (on Debian: apt-get install wine64)"
+wine_reason="Wine (on Debian: apt-get install wine64 wine64-preloader)"
 hide_mingw='mount --bind /dev/null "$(command -v x86_64-w64-mingw32-g++)"'
 hide_wine="mount -t tmpfs tmpfs '$wine_folder'"
-for hidden in mingw wine both; do
+for hidden in mingw wine preloader both; do
   case $hidden in
     mingw) hide=$hide_mingw reason="$mingw_reason not found" ;;
     wine) hide=$hide_wine reason="$wine_reason not found" ;;
+    preloader) hide="mount --bind /dev/null '$wine_folder/wine64-preloader'" reason="$wine_reason not found" ;;
     both) hide="$hide_mingw; $hide_wine" reason="$mingw_reason and $wine_reason not found" ;;
   esac
   tree=build/no-$hidden
@@ -298,3 +300,33 @@ cmake --build "$flaky_tree" > /dev/null
 ! ctest --test-dir "$flaky_tree" -j 8 --output-on-failure > build/wine-flaky.log 2>&1
 said build/wine-flaky.log "exit status: expected 0, actual 1"
 rm -rf "$flaky"
+
+# Wine's preloader reserves the address of Windows' shared user data,
+# 0x7ffe0000, before anything else lies there; the kernel puts the loader's
+# heap there now and then, and a page that a library preloaded into the
+# loader maps there stands in for it. With the preloader, and the caller's
+# WINELOADERNOEXEC=1, which would skip it, every case passes; with it
+# skipped, a start ends with status 1 and no word, and the cases fail.
+taken=$(mktemp -d)
+printf '%s\n' '#define _GNU_SOURCE' '#include <sys/mman.h>' \
+  '__attribute__((constructor)) static void take(void)' \
+  '{ mmap((void *)0x7ffe0000, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0); }' \
+  > "$taken/taken.c"
+cc -shared -fPIC -o "$taken/taken.so" "$taken/taken.c"
+for preloader in used skipped; do
+  skip=
+  [ "$preloader" = used ] || skip='WINELOADERNOEXEC=1; export WINELOADERNOEXEC; '
+  printf '#!/bin/sh\ncase "$1" in *.exe) %sLD_PRELOAD=%s/taken.so; export LD_PRELOAD ;; esac\nexec %s "$@"\n' \
+    "$skip" "$taken" "$wine" > "$taken/wine64"
+  chmod +x "$taken/wine64"
+  cmake --preset windows -B build/wine-taken --fresh -DWINE="$taken/wine64" > /dev/null
+  cmake --build build/wine-taken > /dev/null
+  if [ "$preloader" = used ]; then
+    WINELOADERNOEXEC=1 ctest --test-dir build/wine-taken -j 8 --output-on-failure > build/wine-taken.log ||
+      { cat build/wine-taken.log; exit 1; }
+  else
+    ! ctest --test-dir build/wine-taken -j 8 --output-on-failure > build/wine-taken.log 2>&1
+    said build/wine-taken.log "plain: exit status: expected 0, actual 1"
+  fi
+done
+rm -rf "$taken"

@@ -1,6 +1,6 @@
 # install_hint(<result> <tool>): the tool's name with the Debian package that brings it.
 function(install_hint result tool)
-  set(package_Wine wine64)
+  set(package_Wine "wine64 wine64-preloader")
   set(package_qemu-user qemu-user)
   set(package_bsdtar libarchive-tools)
   set(package_tar tar)

@@ -30,7 +30,6 @@ string(SUBSTRING "${map}" 0 ${end} members)
 string(REGEX MATCHALL "\n/[^\n(]+\\([^\n)]+\\)" members "${members}")
 string(REGEX MATCHALL "\nLOAD /[^\n]+" objects "${map}")
 list(FILTER objects INCLUDE REGEX "\\.(o|obj)$")
-set(groups "")
 foreach(item IN LISTS members objects)
   string(REGEX MATCH "^\n(LOAD )?([^(\n]+)([^\n]*)" item "${item}")
   cmake_path(SET file NORMALIZE "${CMAKE_MATCH_2}")
@@ -68,7 +67,6 @@ string(CONCAT notices "${PROGRAM}: notices\n\n"
   "its link put into it. Each entry gives their terms and the files of them\n"
   "that the link took. Where the terms ask for the notice to go with the\n"
   "program, the library's Debian copyright file follows in full.\n")
-set(texts "")
 foreach(terms IN LISTS groups)
   list(REMOVE_DUPLICATES files_${terms})
   list(JOIN files_${terms} "\n    " files)

@@ -1,10 +1,13 @@
 # The tests' Wine: WINE, WINESERVER, wine_settings, wine_prefix (empty without Wine; the
 # first test run makes it, tests/wine_prefix.cmake) and wine_emulator, which runs a program
-# there. Debian's wine64 installs the loader and the server outside PATH.
+# there. Debian's wine64 puts the loader, the server and the preloader outside PATH. Without
+# the preloader, which Debian packages apart, one start in some 7000 ends with status 1 and
+# no word: "failed to map the shared user data" (WINEDEBUG=err+all WINELOADERNOEXEC=1 wine64).
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
 find_program(WINESERVER wineserver PATHS /usr/lib/wine)
+find_program(WINE_PRELOADER NAMES wine64-preloader wine-preloader PATHS /usr/lib/wine)
 set(wine_prefix "")
-if(NOT WINE OR NOT WINESERVER)
+if(NOT WINE OR NOT WINESERVER OR NOT WINE_PRELOADER)
   return()
 endif()
 
@@ -15,8 +18,8 @@ endif()
 # follow. Debian 13's Wine 10.0 aborts wherever TMPDIR is set (TMPDIR=/tmp wineserver -k).
 set(temporary $ENV{TMPDIR})
 list(TRANSFORM temporary PREPEND TMPDIR=)
-set(wine_settings -u WINEARCH -u WINESERVER -u WINELOADER -u WINEDLLPATH LC_ALL=C.UTF-8
-  ${temporary} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=)
+set(wine_settings -u WINEARCH -u WINESERVER -u WINELOADER -u WINEDLLPATH -u WINELOADERNOEXEC
+  LC_ALL=C.UTF-8 ${temporary} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=)
 execute_process(COMMAND env ${wine_settings} WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${WINE} --version
   OUTPUT_VARIABLE wine_version ERROR_VARIABLE wine_error OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status TIMEOUT 60)
@@ -25,8 +28,7 @@ if(NOT status EQUAL 0 OR NOT wine_version MATCHES "^wine-")
     "configure without the Windows tests (-DSUM_AND_ID_WINDOWS_LEG=OFF, or -DBUILD_TESTING=OFF)")
 endif()
 
-# One prefix (some 700 MB) for every build tree, named after the Wine version:
-# "wine-8.0 (Debian 8.0~repack-4)" names it wine-8.0-Debian-8.0~repack-4.
+# One prefix (some 700 MB) for every tree, named by the version: wine-8.0-Debian-8.0~repack-4.
 if(IS_ABSOLUTE "$ENV{XDG_CACHE_HOME}")
   set(wine_cache "$ENV{XDG_CACHE_HOME}/sum_and_id")
 elseif(IS_DIRECTORY "$ENV{HOME}")

@@ -1,5 +1,4 @@
-# Usage: cmake -DWINE=<wine> -DWINESERVER=<wineserver> -DPREFIX=<prefix>
-#          -DSETTINGS=<wine_settings> -DSCRATCH=<folder> -P wine_prefix.cmake
+# Usage: cmake -DWINE= -DWINESERVER= -DPREFIX= -DSETTINGS= -DSCRATCH= -P wine_prefix.cmake
 # The cases' Wine: makes the prefix where there is none, in "making" beside it under a
 # lock, renamed once whole; removes earlier Wines' prefixes; starts the server.
 cmake_minimum_required(VERSION 3.25)
@@ -25,7 +24,6 @@ if(NOT IS_DIRECTORY "${PREFIX}")
   # A making that was stopped may have left its server running.
   execute_process(COMMAND env "WINEPREFIX=${new}" "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
   file(REMOVE_RECURSE "${new}")
-  file(MAKE_DIRECTORY "${new}")
   execute_process(COMMAND ${wine} wineboot --init
     OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status TIMEOUT 300)
   if(status EQUAL 0) # the menu builder off for every program
@@ -38,9 +36,11 @@ if(NOT IS_DIRECTORY "${PREFIX}")
       RESULT_VARIABLE status TIMEOUT 120)
   endif()
   # Whole: on a full disk Wine leaves a registry file out and says nothing.
-  execute_process(COMMAND grep -qxF [["winemenubuilder.exe"=""]] "${new}/user.reg"
-    RESULT_VARIABLE menu_builder_on ERROR_QUIET)
-  if(NOT status EQUAL 0 OR menu_builder_on OR NOT EXISTS "${new}/system.reg"
+  set(menu_builder_off "")
+  if(EXISTS "${new}/user.reg")
+    file(STRINGS "${new}/user.reg" menu_builder_off REGEX [[^"winemenubuilder.exe"=""$]])
+  endif()
+  if(NOT status EQUAL 0 OR NOT menu_builder_off OR NOT EXISTS "${new}/system.reg"
       OR NOT EXISTS "${new}/userdef.reg" OR NOT EXISTS "${new}/drive_c/windows/system32/kernel32.dll")
     file(REMOVE_RECURSE "${new}")
     wine_failed("Wine could not make its prefix in ${new} (it takes about 700 MB)")

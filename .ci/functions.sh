@@ -24,7 +24,7 @@ in_root() {
 # for a next program. Only the server's owner, with its TMPDIR, reaches it.
 end_wine() {
   local pid environment prefix temporary folder as_owner=()
-  for pid in $(pgrep -x 'wineserver|wineserver64'); do
+  for pid in $(pgrep '^wineserver'); do
     environment=$(tr '\0' '\n' 2> /dev/null < "/proc/$pid/environ") || continue
     prefix=$(sed -n 's/^WINEPREFIX=//p' <<< "$environment")
     temporary=$(sed -n 's/^TMPDIR=//p' <<< "$environment")

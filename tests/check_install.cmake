@@ -17,12 +17,8 @@ endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${SCRATCH}/prefix/${PROGRAM}"
     "-DSCRATCH=${SCRATCH}/install" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
-  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+  RESULT_VARIABLE status)
+# The plain case's own report, above, shows the whole difference.
 if(NOT status EQUAL 0)
-  string(REGEX MATCH "[ ]*plain: .*" what "${output}")
-  if(NOT what)
-    set(what "${output}")
-  endif()
-  string(REGEX REPLACE "[\n ]+$" "" what "${what}")
-  message(FATAL_ERROR "the installed program fails its plain case:\n${what}")
+  message(FATAL_ERROR "the installed program fails its plain case")
 endif()

@@ -168,14 +168,10 @@ set(unpacked_program "${unpacked}/${PROGRAM}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCASE=plain "-DPROGRAM=${unpacked_program}"
     "-DSCRATCH=${SCRATCH}/archive" "-DEMULATOR=${EMULATOR}" "-DNEWLINE=${NEWLINE}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_case.cmake"
-  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+  RESULT_VARIABLE status)
+# The plain case's own report, above, shows the whole difference.
 if(NOT status EQUAL 0)
-  string(REGEX MATCH "[ ]*plain: .*" what "${output}")
-  if(NOT what)
-    set(what "${output}")
-  endif()
-  string(REGEX REPLACE "[\n ]+$" "" what "${what}")
-  message(SEND_ERROR "the archive's program fails its plain case:\n${what}")
+  message(SEND_ERROR "the archive's program fails its plain case")
 endif()
 if(READER)
   foreach(program IN ITEMS "${unpacked_program}" "${BUILT_PROGRAM}")
